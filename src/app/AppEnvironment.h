@@ -1,0 +1,12 @@
+#pragma once
+// What the program takes from where it runs; injectable so tests run in temporary folders.
+#include <QString>
+
+struct AppEnvironment {
+    QString programFolder;    // where AppStyles.css and the index files live, without a trailing separator
+    QString programFile;      // the running program's full path
+    QString developmentHost;  // file name of the development host's program; empty: never inside one
+
+    // From the running program and the user's settings.
+    static AppEnvironment FromApplication();
+};

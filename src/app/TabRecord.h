@@ -1,0 +1,23 @@
+#pragma once
+// The state of one tab. Yes/no members are 16-bit with yes = -1, as the rest of the program stores them.
+#include "components/editor/EditDocument.h"
+#include "components/filelink/FileLink.h"
+#include "components/text/TextBlock.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+constexpr int16_t Yes = -1;
+constexpr int16_t No = 0;
+
+struct TabRecord {
+    int16_t Modified = No;
+    int16_t Created = 0;
+    int16_t Spare = 0;
+    std::array<int32_t, 4> ViewState{0, 0, 0, 0};
+    std::shared_ptr<FileLink> File;
+    std::shared_ptr<EditDocument> Document;
+    int16_t ViewFlag = No;
+    std::shared_ptr<TextBlock> ErrorReport;
+};

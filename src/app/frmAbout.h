@@ -1,0 +1,23 @@
+#pragma once
+// The About box: title, version and a one-line description. Enter and Escape close it.
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+class frmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAbout(QWidget* parent = nullptr);
+
+    static QString VersionText();
+    QLabel* lblTitle = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblDescription = nullptr;
+    QLabel* picIcon = nullptr;
+    QPushButton* cmdOK = nullptr;
+
+private:
+    void Form_Load();
+    int Px(int twips) const;
+};

@@ -1,0 +1,284 @@
+#include "app/frmPenwick2.h"
+
+#include "app/AppIcon.h"
+#include "app/FocusHook.h"
+#include "app/frmAbout.h"
+#include "components/editor/CodeContainers.h"
+#include "components/editor/Inkwell.h"
+#include "components/editor/StyleRules.h"
+#include "components/editor/StyleSheet.h"
+#include "components/editor/Tabs.h"
+#include "platform/Failure.h"
+#include "platform/Platform.h"
+#include "platform/WaitPointer.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include <chrono>
+
+namespace {
+constexpr float kInitialWidth = 11880;
+constexpr float kInitialHeight = 8265;
+constexpr float kStatusHeight = 375;
+constexpr float kTabsHeight = 375;
+} // namespace
+
+frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, QWidget* parent)
+    : QMainWindow(parent), mPlatform(platform), mEnvironment(environment) {
+    setWindowTitle(QStringLiteral("Penwick"));
+    setWindowIcon(AppIcon::Make());
+    CreateControls();
+    CreateMenus();
+    ConnectEvents();
+    Initialize();
+    resize(Px(kInitialWidth), Px(kInitialHeight));
+}
+
+frmPenwick2::~frmPenwick2() { Unload(); }
+
+int frmPenwick2::Px(float twips) const {
+    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    return qRound(twips * dpi / 1440.0);
+}
+
+float frmPenwick2::Twips(int pixels) const {
+    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    return static_cast<float>(pixels * 1440.0 / dpi);
+}
+
+void frmPenwick2::CreateControls() {
+    mClientArea = new QWidget(this);
+    mClientArea->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(mClientArea);
+    mTabsStrip = new Tabs(mClientArea);
+    mTabsStrip->setObjectName(QStringLiteral("Tabs1"));
+    mTabsStrip->setGeometry(Px(480), Px(240), Px(8895), Px(kTabsHeight));
+    mTabsStrip->setVisible(false);
+    mInkwell = new Inkwell(mPlatform, mClientArea);
+    mInkwell->setObjectName(QStringLiteral("Inkwell1"));
+    mInkwell->setGeometry(Px(960), Px(1800), Px(9255), Px(6855));
+    mInkwell->setVisible(false);
+    mStatusText = new QLabel(this);
+    mStatusText->setObjectName(QStringLiteral("StatusBar1"));
+    mStatusText->setTextFormat(Qt::PlainText);
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->addWidget(mStatusText, 1);
+    statusBar()->setFixedHeight(Px(kStatusHeight));
+}
+
+QAction* frmPenwick2::Menu(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+
+template <class... A> void frmPenwick2::On(QAction* action, void (frmPenwick2::*handler)(A...)) {
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+}
+
+void frmPenwick2::CreateMenus() {
+    struct Item {
+        const char* parent;
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        bool shown;
+    };
+    // The menu tree, in order. Hidden items exist and run their commands; the program never shows them.
+    const Item items[] = {
+        {nullptr, "mnuFile", "&File", {}, true},
+        {"mnuFile", "mnuOpen", "Open", {}, true},
+        {"mnuOpen", "mnuOpenFromFTP", "Open From FTP", {}, true},
+        {"mnuOpen", "mnuOpenNetwork", "Open From Network", {}, true},
+        {"mnuFile", "mnuOpenGroup", "Open Group", {}, false},
+        {"mnuFile", "mnuSaveAsGroup", "Save Group As...", {}, false},
+        {"mnuFile", "mnusep1", "-", {}, true},
+        {"mnuFile", "mnuNew", "New Tab", {}, true},
+        {"mnuFile", "mnuSave", "Save Tab", QKeySequence(Qt::CTRL | Qt::Key_S), true},
+        {"mnuFile", "mnuSaveAs", "Save Tab as...", {}, true},
+        {"mnuFile", "mnuSaveAll", "Save All Tabs", {}, true},
+        {"mnuFile", "mnusep2", "-", {}, true},
+        {"mnuFile", "mnuClose", "Close Tab", {}, false},
+        {nullptr, "mnuTools", "Tools", {}, true},
+        {"mnuTools", "mnuColorWords", "Refresh Colors", {}, false},
+        {"mnuTools", "mnuToolsFind", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), false},
+        {"mnuTools", "mnuToolsFindNext", "Find Next", QKeySequence(Qt::Key_F3), false},
+        {"mnuTools", "mnuToolsUploadPortal", "Upload Portal", {}, true},
+        {"mnuTools", "mnuCodeLibrary", "Code Library", {}, false},
+        {"mnuTools", "mnuPHPErrors", "PHP Error_Log", QKeySequence(Qt::CTRL | Qt::Key_E), false},
+        {"mnuTools", "mnuFixEOR", "Echo Tabs", {}, false},
+        {"mnuTools", "mnuGotoLine", "&Goto Line", QKeySequence(Qt::CTRL | Qt::Key_G), false},
+        {nullptr, "mnuHelp", "Help", {}, true},
+        {"mnuHelp", "mnuAbout", "About", {}, true},
+        {"mnuHelp", "mnuHelpParsePHPDocumentation", "ParsePHPDocumentation", {}, false},
+        {"mnuHelp", "mnuExit", "Exit", {}, true},
+    };
+    QHash<QString, QMenu*> menus;
+    for (const Item& item : items) {
+        QMenu* parent = item.parent ? menus.value(QString::fromLatin1(item.parent)) : nullptr;
+        const bool isMenu = !item.parent || QString::fromLatin1(item.name) == QLatin1String("mnuOpen");
+        QAction* action = nullptr;
+        if (isMenu) {
+            QMenu* menu = parent ? parent->addMenu(QString::fromUtf8(item.caption))
+                                 : menuBar()->addMenu(QString::fromUtf8(item.caption));
+            menus.insert(QString::fromLatin1(item.name), menu);
+            action = menu->menuAction();
+        } else if (QString::fromLatin1(item.caption) == QLatin1String("-")) {
+            action = parent->addSeparator();
+        } else {
+            action = parent->addAction(QString::fromUtf8(item.caption));
+            action->setShortcut(item.shortcut);
+            // A hidden item's shortcut still reaches its command, through a shortcut of the window.
+            if (!item.shown && !item.shortcut.isEmpty()) {
+                auto* key = new QShortcut(item.shortcut, this);
+                connect(key, &QShortcut::activated, action, &QAction::trigger);
+            }
+        }
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setVisible(item.shown);
+    }
+}
+
+void frmPenwick2::ConnectEvents() {
+    On(Menu("mnuNew"), &frmPenwick2::mnuNew_Click);
+    On(Menu("mnuClose"), &frmPenwick2::mnuClose_Click);
+    On(Menu("mnuExit"), &frmPenwick2::mnuExit_Click);
+    On(Menu("mnuAbout"), &frmPenwick2::mnuAbout_Click);
+    On(Menu("mnuToolsFind"), &frmPenwick2::mnuToolsFind_Click);
+    On(Menu("mnuToolsFindNext"), &frmPenwick2::mnuToolsFindNext_Click);
+    On(Menu("mnuGotoLine"), &frmPenwick2::mnuGotoLine_Click);
+    On(Menu("mnuFixEOR"), &frmPenwick2::mnuFixEOR_Click);
+    On(Menu("mnuColorWords"), &frmPenwick2::mnuColorWords_Click);
+
+    // The strip and the editor fill arguments by reference, so their signals are answered at once.
+    connect(mTabsStrip, &Tabs::TabSelected, this, [this](int t) { Guarded([=, this] { Tabs1_TabSelected(t); }); });
+    connect(mTabsStrip, &Tabs::TabCloseRequested, this,
+            [this](int t) { Guarded([=, this] { Tabs1_TabCloseRequested(t); }); });
+    connect(mTabsStrip, &Tabs::TabCaptionNeeded, this, &frmPenwick2::Tabs1_TabCaptionNeeded, Qt::DirectConnection);
+    connect(mTabsStrip, &Tabs::TabModifiedQuery, this, &frmPenwick2::Tabs1_TabModifiedQuery, Qt::DirectConnection);
+    connect(mInkwell, &Inkwell::TextChanged, this, [this] { Guarded([this] { Inkwell1_TextChanged(); }); });
+    connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
+}
+
+void frmPenwick2::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        mPlatform.SetMousePointer(this, MousePointer::Default);
+        mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
+    }
+}
+
+void frmPenwick2::Initialize() {
+    mCodeContainers = std::make_unique<CodeContainers>();
+    mStyleSheet = std::make_unique<StyleSheet>();
+    mAccentColor = RGB(100, 100, 100);
+    const std::string stylePath = (mEnvironment.programFolder + QStringLiteral("/AppStyles.css")).toStdString();
+    if (mStyleSheet->FileExists(stylePath, "")) {
+        mCodeContainers->StyleText().LoadFromFile(stylePath);
+        mCodeContainers->ParseClock().StartTime = std::chrono::system_clock::now();
+        mCodeContainers->StyleParser().Parse(mCodeContainers->StyleText());
+        mCodeContainers->ParseClock().EndTime = std::chrono::system_clock::now();
+    }
+    AddTab();
+}
+
+void frmPenwick2::Load() {
+    if (mLoaded) return;
+    mLoaded = true;
+    mFocusHook = std::make_unique<FocusHook>(this, mInkwell, mEnvironment.programFile, mEnvironment.developmentHost);
+    mFocusHook->InstallFocusHook();
+}
+
+void frmPenwick2::Unload() {
+    if (mUnloaded) return;
+    mUnloaded = true;
+    // The views let their editor buffers go while the editor is still there.
+    if (mInkwell) {
+        mInkwell->DetachView();
+        mInkwell->SetCurrentView(nullptr);
+    }
+    for (TabRecord& record : mTabs)
+        if (record.Document && record.Document->View()) record.Document->View()->Release();
+    mTabs.clear();
+    mTabCount = 0;
+    mCurrentTab = 0;
+    mCodeContainers.reset();
+    mStyleSheet.reset();
+    if (mFocusHook) mFocusHook->RemoveFocusHook();
+    mFocusHook.reset();
+}
+
+void frmPenwick2::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    Form_Resize();
+}
+
+void frmPenwick2::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmPenwick2::Form_Resize() {
+    if (!mTabsStrip || !mInkwell) return;
+    try {
+        MainLayoutInput in;
+        in.windowWidth = Twips(frameGeometry().width());
+        in.windowHeight = Twips(frameGeometry().height());
+        in.statusHeight = kStatusHeight;
+        in.tabsHeight = kTabsHeight;
+        mLastLayout = MainLayout::Compute(in);
+        const MainLayout& l = mLastLayout;
+        mTabsStrip->setGeometry(Px(l.tabsLeft), Px(l.tabsTop), Px(l.tabsWidth), Px(kTabsHeight));
+        mTabsStrip->Refresh();
+        mInkwell->SetHoldRedraw(true);
+        mInkwell->setGeometry(Px(l.inkLeft), Px(l.inkTop), Px(l.inkWidth), Px(l.inkHeight));
+        mInkwell->SetHoldRedraw(false);
+        mInkwell->Redraw();
+    } catch (const std::exception& failure) {
+        mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
+    }
+}
+
+void frmPenwick2::mousePressEvent(QMouseEvent* event) {
+    // Only clicks on the bare window area arrive here; the controls take their own.
+    QMainWindow::mousePressEvent(event);
+    Guarded([this] { mInkwell->FormClicked(); });
+}
+
+QString frmPenwick2::StatusText() const { return mStatusText->text(); }
+
+void frmPenwick2::SetStatusText(const QString& text) { mStatusText->setText(text); }
+
+void frmPenwick2::mnuExit_Click() { close(); }
+
+void frmPenwick2::closeEvent(QCloseEvent* event) {
+    // Closing never cancels, but a changed tab is not thrown away without asking.
+    Guarded([this] { AskToSaveChangedTabs(); });
+    Unload();
+    event->accept();
+}
+
+void frmPenwick2::AskToSaveChangedTabs() {
+    // The window closes whatever the answers; a failed save has been shown.
+    for (int32_t n = mTabCount; n >= 1; --n)
+        if (Tab(n).Modified == Yes) SaveBeforeClose(Tab(n));
+}
+
+bool frmPenwick2::SaveTabText(TabRecord& record) {
+    WaitPointer wait(mPlatform, this);
+    TextBlock& content = record.Document->Content();
+    const std::string text = content.AllText();
+    return record.File->SaveText(text, content);
+}
+
+void frmPenwick2::mnuAbout_Click() {
+    frmAbout about(this);
+    about.exec();
+}
+
+void frmPenwick2::Inkwell1_SimStart() {
+    mPlatform.MsgBox(this, QStringLiteral("SimStart"), MsgButtons::OK, MsgIcon::None, Platform::AppTitle());
+}

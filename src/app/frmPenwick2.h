@@ -1,0 +1,115 @@
+#pragma once
+// The main window: a tab strip, the editor and a status bar. It owns the tab records; every document
+// command works on the current tab's record.
+#include "app/AppEnvironment.h"
+#include "app/MainLayout.h"
+#include "app/TabRecord.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CodeContainers;
+class FocusHook;
+class Inkwell;
+class Platform;
+class QAction;
+class QLabel;
+class QMimeData;
+class StyleSheet;
+class Tabs;
+
+class frmPenwick2 : public QMainWindow {
+    Q_OBJECT
+public:
+    frmPenwick2(Platform& platform, const AppEnvironment& environment, QWidget* parent = nullptr);
+    ~frmPenwick2() override;
+
+    // --- the tab set ---
+    void AddTab();
+    void AttachDocument(std::shared_ptr<EditDocument>& slot, const std::string& kind, const std::string& key);
+    void SwitchToTab(int32_t n);
+    void SaveViewState(int32_t n);
+    void CloseTab(int32_t n, bool stripHandled);
+    void CloseAllTabs();
+
+    // --- state, for the commands of other folders and for tests ---
+    int32_t TabCount() const { return mTabCount; }
+    int32_t CurrentTab() const { return mCurrentTab; }
+    TabRecord& Tab(int32_t n) { return mTabs.at(static_cast<size_t>(n - 1)); }
+    Inkwell* Inkwell1() const { return mInkwell; }
+    Tabs* Tabs1() const { return mTabsStrip; }
+    QString StatusText() const;
+    const MainLayout& LastLayout() const { return mLastLayout; }
+    CodeContainers* Containers() const { return mCodeContainers.get(); }
+    Platform& GetPlatform() const { return mPlatform; }
+    QAction* Menu(const char* name) const;
+    // Converts between twips and this window's pixels.
+    int Px(float twips) const;
+    float Twips(int pixels) const;
+
+    // --- menu commands ---
+    void mnuNew_Click();
+    void mnuClose_Click() { CloseAllTabs(); }
+    void mnuExit_Click();
+    void mnuAbout_Click();
+    void mnuToolsFind_Click();
+    void mnuToolsFindNext_Click();
+    void mnuGotoLine_Click();
+    void mnuFixEOR_Click() {}
+    void mnuColorWords_Click() {}
+
+    // --- events of the strip and the editor ---
+    void Tabs1_TabSelected(int tab);
+    void Tabs1_TabCloseRequested(int tab);
+    void Tabs1_TabCaptionNeeded(int tab, QString& caption);
+    void Tabs1_TabModifiedQuery(int tab, int16_t& modified);
+    void Inkwell1_TextChanged();
+    void Inkwell1_SimStart();
+
+    // Runs a handler; a failure it raises is shown with its description, never a crash.
+    void Guarded(const std::function<void()>& handler);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Initialize();
+    void Load();
+    void Unload();
+    void CreateControls();
+    void CreateMenus();
+    void ConnectEvents();
+    void Form_Resize();
+    void SetStatusText(const QString& text);
+    void AskToSaveChangedTabs();
+    // Saves a tab's text through its own link; false when the user cancelled choosing where.
+    bool SaveTabText(TabRecord& record);
+    bool SaveBeforeClose(TabRecord& record);
+    template <class... A> void On(QAction* action, void (frmPenwick2::*handler)(A...));
+
+    Platform& mPlatform;
+    AppEnvironment mEnvironment;
+    std::unique_ptr<CodeContainers> mCodeContainers;
+    std::unique_ptr<StyleSheet> mStyleSheet;
+    std::vector<TabRecord> mTabs;
+    int32_t mTabCount = 0;
+    int32_t mCurrentTab = 0;
+    bool mSwitching = false;
+    int32_t mAccentColor = 0;
+    bool mLoaded = false;
+    bool mUnloaded = false;
+    MainLayout mLastLayout;
+
+    QWidget* mClientArea = nullptr;
+    Tabs* mTabsStrip = nullptr;
+    Inkwell* mInkwell = nullptr;
+    QLabel* mStatusText = nullptr;
+    std::unique_ptr<FocusHook> mFocusHook;
+};

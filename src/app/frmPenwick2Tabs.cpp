@@ -1,0 +1,150 @@
+// The tab set of the main window: adding, showing, remembering and closing tabs, and the answers to the
+// events of the strip and the editor.
+#include "app/frmPenwick2.h"
+
+#include "components/editor/CodeContainers.h"
+#include "components/editor/Inkwell.h"
+#include "components/editor/StyleSheet.h"
+#include "components/editor/Tabs.h"
+#include "platform/Platform.h"
+
+void frmPenwick2::AttachDocument(std::shared_ptr<EditDocument>& slot, const std::string& kind,
+                                 const std::string& key) {
+    slot = mCodeContainers->NewDocument(kind);
+    slot->SetBaseDocument(mCodeContainers->BaseDocument().get());
+    slot->Content().SetTextMode(mStyleSheet->FileTextMode(key));
+    slot->SetBaseTextMode(mCodeContainers->BaseDocument()->Content().TextMode());
+}
+
+void frmPenwick2::AddTab() {
+    ++mTabCount;
+    mTabs.emplace_back();
+    TabRecord& record = mTabs.back();
+    record.File = std::make_shared<FileLink>(mPlatform, this);
+    Load();  // the window loads when the tab set first touches its controls
+    mTabsStrip->setVisible(true);
+    mInkwell->setVisible(true);
+    if (mCurrentTab > 0) SaveViewState(mCurrentTab);
+    AttachDocument(record.Document, "txt", "");
+    EditDocument& document = *record.Document;
+    document.Content().SetKind("txt");
+    document.Rebuild();
+    document.Content().Reset(0);
+    document.View()->Bind(&document.Content(), 0, "");
+    record.Modified = No;
+    record.Created = 1;
+    mTabsStrip->AddTabButton();
+    SwitchToTab(mTabCount);
+}
+
+void frmPenwick2::SwitchToTab(int32_t n) {
+    if (mSwitching) return;
+    mSwitching = true;
+    if (n == 0) {
+        mInkwell->SetDisplayText(QString());
+        mSwitching = false;
+        return;
+    }
+    mCurrentTab = n > mTabCount ? mTabCount : n;
+    TabRecord& r = Tab(mCurrentTab);
+    mInkwell->AttachView(r.Document->Content(), *r.Document->View());
+    mInkwell->SetDocument(r.Document);
+    mInkwell->SetViewState(r.ViewState[0], r.ViewState[1], r.ViewState[2], r.ViewState[3]);
+    mInkwell->SetViewFlag(r.ViewFlag == Yes);
+    SaveViewState(mCurrentTab);
+    const FileInfo& info = r.File->GetFileInfo();
+    SetStatusText(QString::fromStdString(info.IsRemote() ? info.RemotePath() : info.FullPath()));
+    mTabsStrip->SetTabColor(r.Document->View()->ViewColor());
+    mTabsStrip->SetTabAccentColor(mAccentColor);
+    mTabsStrip->SetSelectedTab(mCurrentTab);
+    mTabsStrip->Refresh();
+    mSwitching = false;
+}
+
+void frmPenwick2::SaveViewState(int32_t n) {
+    TabRecord& r = Tab(n);
+    mInkwell->GetViewState(r.ViewState[0], r.ViewState[1], r.ViewState[2], r.ViewState[3]);
+    r.ViewFlag = mInkwell->ViewFlag() ? Yes : No;
+}
+
+void frmPenwick2::CloseTab(int32_t n, bool stripHandled) {
+    if (n > mTabCount || n < 1) return;
+    TabRecord& r = Tab(n);
+    if (r.Modified == Yes && !SaveBeforeClose(r)) {
+        // The user wanted it saved and it was not: the tab stays, with its button.
+        if (stripHandled) mTabsStrip->AddTabButton();
+        mTabsStrip->SetSelectedTab(mCurrentTab);
+        mTabsStrip->Refresh();
+        return;
+    }
+    mInkwell->DetachView();
+    mInkwell->SetCurrentView(nullptr);
+    r.Document->View()->Release();
+    r.Document->SetView(nullptr);
+    r.Document->ClearMarks(0);
+    r.ViewFlag = No;
+    const int32_t countBefore = mTabCount;
+    mTabs.erase(mTabs.begin() + (n - 1));  // later records move down one place, whole
+    if (!stripHandled) mTabsStrip->RemoveTabButton(countBefore, true);
+    --mTabCount;
+    if (mTabCount < mCurrentTab)
+        mCurrentTab = mTabCount;
+    else if (n < mCurrentTab)
+        --mCurrentTab;
+    if (mCurrentTab != 0) {
+        SwitchToTab(mCurrentTab);
+    } else {
+        mTabsStrip->setVisible(false);
+        mInkwell->setVisible(false);
+        SetStatusText(QString());
+    }
+}
+
+bool frmPenwick2::SaveBeforeClose(TabRecord& r) {
+    const MsgAnswer answer = mPlatform.MsgBox(this, QStringLiteral("Would you like to save your changes?"),
+                                              MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Save?"));
+    if (answer != MsgAnswer::Yes) return true;  // No: the changes are discarded
+    try {
+        return SaveTabText(r);
+    } catch (const std::exception& failure) {
+        mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
+        return false;
+    }
+}
+
+void frmPenwick2::CloseAllTabs() {
+    const int32_t count = mTabCount;
+    for (int32_t n = count; n >= 1; --n) CloseTab(n, false);
+}
+
+void frmPenwick2::mnuNew_Click() {
+    AddTab();
+    mTabsStrip->SetNewTabNumber(mTabCount);
+}
+
+void frmPenwick2::Tabs1_TabSelected(int tab) {
+    if (mSwitching) return;
+    SwitchToTab(tab);
+}
+
+void frmPenwick2::Tabs1_TabCloseRequested(int tab) { CloseTab(tab, true); }
+
+void frmPenwick2::Tabs1_TabCaptionNeeded(int tab, QString& caption) {
+    if (tab > mTabCount || tab < 1)
+        caption = QStringLiteral("Tab ") + QString::number(tab);
+    else
+        caption = QString::fromStdString(Tab(tab).File->GetFileInfo().FileName());
+}
+
+void frmPenwick2::Tabs1_TabModifiedQuery(int tab, int16_t& modified) {
+    if (tab > mTabCount || tab < 1) return;
+    modified = Tab(tab).Modified;
+}
+
+void frmPenwick2::Inkwell1_TextChanged() {
+    if (mSwitching || mCurrentTab == 0) return;
+    TabRecord& r = Tab(mCurrentTab);
+    mInkwell->CurrentView()->SyncText(r.Document->Content());
+    r.Modified = Yes;
+    mTabsStrip->SetTabModified(mCurrentTab, true);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The code editor control: a QScintilla editor with line numbers and a lexer per kind of file, and an
+// "Errors" pane beside it that shows HTML which the host supplies on request.
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class EditDocument;
+class Platform;
+class QMimeData;
+class QsciLexer;
+class QsciScintilla;
+class QSplitter;
+class QTextBrowser;
+class QToolButton;
+class TabView;
+class TextBlock;
+
+class Inkwell : public QWidget {
+    Q_OBJECT
+public:
+    explicit Inkwell(Platform& platform, QWidget* parent = nullptr);
+    ~Inkwell() override;
+
+    // --- placement ---
+    void SetHoldRedraw(bool hold);
+    bool HoldRedraw() const { return mHoldRedraw; }
+    void Redraw();
+
+    // --- what is shown ---
+    void AttachView(TextBlock& content, TabView& view);
+    void SetDocument(std::shared_ptr<EditDocument> document);
+    TabView* CurrentView() const { return mView; }
+    void SetCurrentView(TabView* view) { mView = view; }  // only ever set to none by the host
+    void DetachView();
+    // Caret line is not one of them: first visible line, caret position, anchor position, horizontal offset.
+    void GetViewState(int32_t& firstLine, int32_t& caret, int32_t& anchor, int32_t& xOffset) const;
+    void SetViewState(int32_t firstLine, int32_t caret, int32_t anchor, int32_t xOffset);
+    // Whether the Errors pane is open.
+    bool ViewFlag() const { return mViewFlag; }
+    void SetViewFlag(bool open);
+    // Replaces what is shown by a text that belongs to no document ("" empties the editor).
+    void SetDisplayText(const QString& text);
+
+    // --- search and moving ---
+    void SetSearchText(const QString& text);
+    const QString& SearchText() const { return mSearchText; }
+    // Finds and selects the next occurrence after the caret, wrapping round; says when there is none.
+    // Answers whether it found one.
+    bool FindNext();
+    // Moves the caret to the start of line (counting from 1, clamped to the document) and shows it.
+    void GotoLine(int64_t line);
+
+    // --- notifications ---
+    void AppDeactivated();
+    void FormClicked();
+    int AppDeactivatedCount() const { return mDeactivatedCount; }
+    int FormClickedCount() const { return mFormClickedCount; }
+
+    // --- the controls inside, for the host's tests and benchmarks ---
+    QsciScintilla* Editor() const { return mEditor; }
+    QTextBrowser* ErrorsPane() const { return mErrors; }
+    QToolButton* ErrorsButton() const { return mErrorsButton; }
+
+signals:
+    void TextChanged();
+    // The host fills content with the pane's text (HTML for "Errors").
+    void ContentRequested(QString& caption, TextBlock& content);
+    // Files were dropped on the editor: the data, then effect, button, shift, x and y.
+    void DataDropped(const QMimeData* data, int effect, int button, int shift, int x, int y);
+    void SimStart();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Modified(int position, int type, const char* text, int length);
+    void LoadView(TextBlock& content, TabView& view);
+    void ApplyStyles(const EditDocument* document);
+    void OpenErrorsPane(bool open);
+    void ErrorLinkClicked(const class QUrl& url);
+
+    Platform& mPlatform;
+    QsciScintilla* mEditor;
+    QTextBrowser* mErrors;
+    QToolButton* mErrorsButton;
+    QSplitter* mSplitter;
+    TabView* mView = nullptr;
+    std::shared_ptr<EditDocument> mDocument;
+    void* mBlankBuffer = nullptr;  // shown when no view is attached
+    QString mSearchText;
+    bool mHoldRedraw = false;
+    bool mViewFlag = false;
+    bool mLoading = false;
+    int mDeactivatedCount = 0;
+    int mFormClickedCount = 0;
+    std::unique_ptr<class InkwellLexers> mLexers;
+};

@@ -1,0 +1,54 @@
+#include "components/editor/TabView.h"
+
+#include "components/text/TextBlock.h"
+
+void TabView::Bind(TextBlock* block, int32_t, const std::string&) {
+    mBlock = block;
+    mNeedsLoad = true;
+    mEdits.clear();
+}
+
+void TabView::SyncText(TextBlock& block) {
+    if (mBlock) {
+        for (const Edit& e : mEdits) {
+            if (e.eraseLength > 0)
+                mBlock->Erase(e.position, e.eraseLength);
+            else
+                mBlock->Insert(e.position, e.text);
+        }
+    }
+    mEdits.clear();
+    if (mBlock && &block != mBlock) {
+        const TextEncoding encoding = block.Encoding();
+        block.SetText(mBlock->Text());
+        block.SetEncoding(encoding);
+    }
+}
+
+void TabView::Release() {
+    if (mBuffer && mReleaseBuffer) mReleaseBuffer(mBuffer);
+    mBuffer = nullptr;
+    mReleaseBuffer = nullptr;
+    mShown = false;
+    mNeedsLoad = true;
+    mEdits.clear();
+}
+
+int32_t TabView::ViewColor() const {
+    if (!mRules) return -1;
+    return mRules->For(mKind, "tab").background;
+}
+
+void TabView::SetEditorBuffer(void* buffer, std::function<void(void*)> release) {
+    if (mBuffer && mReleaseBuffer && mBuffer != buffer) mReleaseBuffer(mBuffer);
+    mBuffer = buffer;
+    mReleaseBuffer = std::move(release);
+}
+
+void TabView::RecordInsert(size_t position, std::string text) {
+    mEdits.push_back({position, 0, std::move(text)});
+}
+
+void TabView::RecordErase(size_t position, size_t length) {
+    if (length > 0) mEdits.push_back({position, length, {}});
+}

@@ -1,0 +1,22 @@
+#include "components/filelink/FileInfo.h"
+
+std::string FileInfo::NameOf(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FileInfo::ExtensionOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void FileInfo::SetFullPath(const std::string& path) {
+    mRemote = false;
+    mFullPath = path;
+    mRemotePath.clear();
+    mFilePath = path;
+    mFileName = NameOf(path);
+    mExtension = ExtensionOf(mFileName);
+    mFolderPath = path.substr(0, path.size() - mFileName.size());
+    mServerFolder = mFolderPath;
+}

@@ -1,0 +1,85 @@
+#include "components/text/GapBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+GapBuffer::GapBuffer(std::string bytes) { Assign(std::move(bytes)); }
+
+void GapBuffer::Assign(std::string bytes) {
+    mData = std::move(bytes);
+    mGapStart = mGapEnd = mData.size();
+}
+
+char GapBuffer::At(size_t position) const {
+    return position < mGapStart ? mData[position] : mData[position + GapLength()];
+}
+
+// Positions beyond the end are clamped: an edit past the end means "at the end".
+void GapBuffer::Insert(size_t position, std::string_view bytes) {
+    if (bytes.empty()) return;
+    // The bytes may come from this buffer (a View() slice); moving the gap would overwrite them.
+    if (bytes.data() >= mData.data() && bytes.data() < mData.data() + mData.size()) {
+        Insert(position, std::string(bytes));
+        return;
+    }
+    MoveGap(std::min(position, Size()));
+    Reserve(bytes.size());
+    std::memcpy(mData.data() + mGapStart, bytes.data(), bytes.size());
+    mGapStart += bytes.size();
+}
+
+void GapBuffer::Erase(size_t position, size_t length) {
+    position = std::min(position, Size());
+    length = std::min(length, Size() - position);
+    if (length == 0) return;
+    MoveGap(position);
+    mGapEnd += length;
+}
+
+std::string_view GapBuffer::View() {
+    MoveGap(Size());
+    return {mData.data(), mGapStart};
+}
+
+std::string GapBuffer::Copy(size_t position, size_t length) const {
+    position = std::min(position, Size());
+    length = std::min(length, Size() - position);
+    std::string out;
+    out.reserve(length);
+    if (position < mGapStart) {
+        size_t front = std::min(length, mGapStart - position);
+        out.append(mData, position, front);
+        position += front;
+        length -= front;
+    }
+    if (length > 0) out.append(mData, position + GapLength(), length);
+    return out;
+}
+
+void GapBuffer::MoveGap(size_t position) {
+    char* data = mData.data();
+    if (position < mGapStart) {
+        size_t count = mGapStart - position;
+        std::memmove(data + mGapEnd - count, data + position, count);
+        mGapStart -= count;
+        mGapEnd -= count;
+    } else if (position > mGapStart) {
+        size_t count = position - mGapStart;
+        std::memmove(data + mGapStart, data + mGapEnd, count);
+        mGapStart += count;
+        mGapEnd += count;
+    }
+}
+
+// Grows the gap in proportion to the text, so that a run of inserts copies the text only a few times.
+// A new string of exact size, not resize(): that would double the capacity of a 100 MB document.
+void GapBuffer::Reserve(size_t extra) {
+    if (GapLength() >= extra) return;
+    size_t tail = mData.size() - mGapEnd;
+    size_t gap = std::max(extra, std::max<size_t>(Size() / 8, 64));
+    std::string grown(Size() + gap, '\0');
+    std::memcpy(grown.data(), mData.data(), mGapStart);
+    std::memcpy(grown.data() + mGapStart + gap, mData.data() + mGapEnd, tail);
+    mData = std::move(grown);
+    mGapEnd = mGapStart + gap;
+}

@@ -1,0 +1,226 @@
+#include "components/text/TextEncoding.h"
+
+#include "platform/Failure.h"
+
+#include <uchardet/uchardet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iconv.h>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+constexpr std::string_view kLatin1 = "ISO-8859-1";
+// Enough for the detector to be sure; feeding it a whole 100 MB file would only cost time.
+constexpr size_t kDetectorSample = 4 << 20;
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the UTF-8 sequence at p, or 0 when it is not a well-formed one (overlong forms,
+// surrogates and values beyond U+10FFFF are not).
+size_t SequenceLength(const unsigned char* p, const unsigned char* end) {
+    unsigned c = p[0];
+    size_t left = end - p;
+    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return 0;
+        if (c == 0xE0 && p[1] < 0xA0) return 0;
+        if (c == 0xED && p[1] > 0x9F) return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) return 0;
+        if (c == 0xF0 && p[1] < 0x90) return 0;
+        if (c == 0xF4 && p[1] > 0x8F) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// Runs on every file that is opened, so plain ASCII is skipped eight bytes at a time.
+bool IsValidUtf8(std::string_view text) {
+    auto p = reinterpret_cast<const unsigned char*>(text.data());
+    auto end = p + text.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p == end) break;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        size_t length = SequenceLength(p, end);
+        if (length == 0) return false;
+        p += length;
+    }
+    return true;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() && IsContinuation(utf8[i + 1])) {
+            out += static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+class Converter {
+public:
+    Converter(const std::string& to, const std::string& from) : mHandle(iconv_open(to.c_str(), from.c_str())) {}
+    ~Converter() {
+        if (Valid()) iconv_close(mHandle);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool Valid() const { return mHandle != reinterpret_cast<iconv_t>(-1); }
+
+    // Nothing when a byte does not belong to the source character set or has no place in the target.
+    std::optional<std::string> Convert(std::string_view in) {
+        std::string out(in.size() * 2 + 16, '\0');
+        char* source = const_cast<char*>(in.data());
+        size_t sourceLeft = in.size();
+        size_t used = 0;
+        bool flushing = false;
+        for (;;) {
+            char* target = out.data() + used;
+            size_t targetLeft = out.size() - used;
+            // The final call without input lets stateful character sets (ISO-2022-JP) close their shifts.
+            size_t result = flushing ? iconv(mHandle, nullptr, nullptr, &target, &targetLeft)
+                                     : iconv(mHandle, &source, &sourceLeft, &target, &targetLeft);
+            used = out.size() - targetLeft;
+            if (result == static_cast<size_t>(-1)) {
+                if (errno != E2BIG) return std::nullopt;
+                out.resize(out.size() * 2);
+                continue;
+            }
+            // A positive count means characters were replaced by look-alikes: the text would change.
+            if (result > 0) return std::nullopt;
+            if (flushing) break;
+            flushing = true;
+        }
+        out.resize(used);
+        return out;
+    }
+
+private:
+    iconv_t mHandle;
+};
+
+std::optional<std::string> Convert(const std::string& to, const std::string& from, std::string_view in) {
+    Converter converter(to, from);
+    if (!converter.Valid()) return std::nullopt;
+    return converter.Convert(in);
+}
+
+std::string DetectCharset(std::string_view bytes) {
+    uchardet_t detector = uchardet_new();
+    uchardet_handle_data(detector, bytes.data(), std::min(bytes.size(), kDetectorSample));
+    uchardet_data_end(detector);
+    std::string charset = uchardet_get_charset(detector);
+    uchardet_delete(detector);
+    return charset;
+}
+
+std::string_view BomOf(const std::string& charset) {
+    if (SameName(charset, "UTF-8")) return kUtf8Bom;
+    if (SameName(charset, "UTF-16LE")) return kUtf16LeBom;
+    if (SameName(charset, "UTF-16BE")) return kUtf16BeBom;
+    return {};
+}
+
+// The text only if writing it back in the same character set gives exactly the same bytes.
+std::optional<std::string> DecodeExactly(std::string_view bytes, const std::string& charset) {
+    std::optional<std::string> text = Convert("UTF-8", charset, bytes);
+    if (!text) return std::nullopt;
+    std::optional<std::string> back = Convert(charset, "UTF-8", *text);
+    if (!back || *back != bytes) return std::nullopt;
+    return text;
+}
+
+// Detectors call most Western text ISO-8859-1, but in files that is nearly always Windows-1252,
+// whose 0x80-0x9F are printable characters (the euro sign) rather than control codes.
+std::vector<std::string> Candidates(std::string charset) {
+    if (SameName(charset, "ISO-8859-1") || SameName(charset, "ASCII")) return {"WINDOWS-1252"};
+    if (charset.empty()) return {};
+    return {charset};
+}
+
+} // namespace
+
+std::string TextEncoding::Decode(std::string bytes, TextEncoding& detected) {
+    detected = TextEncoding{};
+    std::string_view view = bytes;
+    for (const char* charset : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+        std::string_view bom = BomOf(charset);
+        if (!view.starts_with(bom)) continue;
+        if (bom == kUtf8Bom) {
+            bytes.erase(0, bom.size());
+            detected = {charset, true};
+            return bytes;
+        }
+        if (auto text = DecodeExactly(view.substr(bom.size()), charset)) {
+            detected = {charset, true};
+            return std::move(*text);
+        }
+        break;
+    }
+    if (IsValidUtf8(view)) return bytes;
+    for (const std::string& charset : Candidates(DetectCharset(view))) {
+        if (auto text = DecodeExactly(view, charset)) {
+            detected = {charset, false};
+            return std::move(*text);
+        }
+    }
+    detected = {std::string(kLatin1), false};
+    return Latin1ToUtf8(view);
+}
+
+std::string TextEncoding::Encode(const std::string& utf8) const {
+    std::string out(bom ? BomOf(charset) : std::string_view());
+    if (SameName(charset, "UTF-8")) return out + utf8;
+    std::optional<std::string> bytes =
+        SameName(charset, kLatin1) ? Utf8ToLatin1(utf8) : Convert(charset, "UTF-8", utf8);
+    if (!bytes) throw Failure("the text has characters that " + charset + " cannot hold");
+    return out + *bytes;
+}

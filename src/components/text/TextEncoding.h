@@ -1,0 +1,17 @@
+#pragma once
+// What a file's bytes were: its character set and byte-order mark. Detected with uchardet, converted
+// with iconv. A file that no character set turns into text and back unchanged is read as ISO-8859-1,
+// which maps every byte to one character and so keeps every byte.
+#include <string>
+
+struct TextEncoding {
+    std::string charset = "UTF-8";  // an iconv name
+    bool bom = false;
+
+    bool operator==(const TextEncoding&) const = default;
+
+    // Detects the encoding of bytes and converts them to UTF-8 (without the BOM).
+    static std::string Decode(std::string bytes, TextEncoding& detected);
+    // Converts UTF-8 text back into this encoding, BOM included.
+    std::string Encode(const std::string& utf8) const;
+};

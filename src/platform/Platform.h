@@ -1,0 +1,50 @@
+#pragma once
+// The stand-ins for the desktop services the windows use: message box, input box, common file dialog,
+// a window's mouse pointer, DoEvents and the clipboard. Windows receive a Platform when they are made;
+// QtPlatform shows real dialogs, tests hand in a scripted one that records and answers.
+#include <QString>
+
+class QWidget;
+
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgIcon { None, Information, Question, Exclamation, Critical };
+enum class MsgAnswer { OK, Cancel, Yes, No, Retry };
+enum class MousePointer { Default, Hourglass };
+
+struct InputAnswer {
+    QString text;  // empty when the user cancelled
+    bool accepted = false;
+};
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;         // "Text (*.txt)|*.txt|All Files (*.*)|*.*" pairs of description and pattern
+    int filterIndex = 1;    // counts from 1
+    QString fileName;       // offered name (save) or start folder
+    bool save = false;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
+                             const QString& title) = 0;
+    virtual InputAnswer InputBox(QWidget* owner, const QString& prompt, const QString& title,
+                                 const QString& defaultText) = 0;
+    // Answers the chosen path, or empty when the user cancelled.
+    virtual QString FileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+    // The pointer is a property of the window: setting it twice and restoring once leaves the default.
+    virtual void SetMousePointer(QWidget* window, MousePointer pointer) = 0;
+    virtual MousePointer GetMousePointer(QWidget* window) const = 0;
+    virtual void DoEvents() = 0;
+    virtual void SetClipboardText(const QString& text) = 0;
+    virtual QString ClipboardText() const = 0;
+
+    // The title of message boxes that name none of their own.
+    static QString AppTitle() { return QStringLiteral("Kestrow_Penwick"); }
+    // "OK" box with the application title: how guarded routines report a failure.
+    void ShowFailure(QWidget* owner, const QString& description) {
+        MsgBox(owner, description, MsgButtons::OK, MsgIcon::None, AppTitle());
+    }
+};

@@ -1,0 +1,85 @@
+// Find, Find Next and Goto Line through the window's menu items and their shortcuts.
+#include "MainWindowFixture.h"
+
+#include "commands/LeadingNumber.h"
+#include "components/editor/Inkwell.h"
+
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+
+class EditorCommands : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        Start();
+        std::string text;
+        for (int i = 1; i <= 50; ++i) text += "line " + std::to_string(i) + " needle\n";
+        GiveTabFile(1, WriteFile("a.txt", text));
+    }
+    int CaretLine() const {
+        int line = 0, index = 0;
+        window->Inkwell1()->Editor()->getCursorPosition(&line, &index);
+        return line + 1;
+    }
+};
+
+TEST_F(EditorCommands, FindAsksThenShowsTheFirstOccurrence) {
+    platform.AnswerInputBox("line 7 ");
+    window->Menu("mnuToolsFind")->trigger();
+    ASSERT_EQ(platform.inputs.size(), 1u);
+    EXPECT_EQ(platform.inputs[0].prompt, QStringLiteral("Text to find?"));
+    EXPECT_EQ(platform.inputs[0].title, QString());
+    EXPECT_EQ(window->Inkwell1()->SearchText(), QStringLiteral("line 7 "));
+    EXPECT_EQ(CaretLine(), 7);
+    window->Menu("mnuToolsFindNext")->trigger();  // asks nothing, wraps round to the same line
+    EXPECT_EQ(platform.inputs.size(), 1u);
+    EXPECT_EQ(CaretLine(), 7);
+}
+
+TEST_F(EditorCommands, FindWithNothingOrBlanks) {
+    window->Inkwell1()->SetSearchText("needle");
+    platform.AnswerInputBox("", false);  // cancelled
+    platform.AnswerInputBox("");         // left empty
+    window->mnuToolsFind_Click();
+    window->mnuToolsFind_Click();
+    EXPECT_EQ(window->Inkwell1()->SearchText(), QStringLiteral("needle"));
+    platform.AnswerInputBox("   ");
+    window->mnuToolsFind_Click();
+    EXPECT_EQ(window->Inkwell1()->SearchText(), QStringLiteral("   "));
+}
+
+TEST_F(EditorCommands, GotoLineReadsTheLeadingNumberAndClamps) {
+    struct Case {
+        QString answer;
+        int line;
+    } cases[] = {{"12", 12}, {"30 please", 30}, {"999", 51}, {"x", 1}};
+    for (const Case& c : cases) {
+        platform.AnswerInputBox(c.answer);
+        window->mnuGotoLine_Click();
+        EXPECT_EQ(CaretLine(), c.line) << c.answer.toStdString();
+    }
+    EXPECT_EQ(platform.inputs.back().prompt, QStringLiteral("What line number would you like to goto?"));
+    EXPECT_EQ(platform.inputs.back().title, QStringLiteral("Line #?"));
+    EXPECT_EQ(LeadingNumber("  5"), 0);
+    EXPECT_EQ(LeadingNumber("99999999999999999999999"), std::numeric_limits<int64_t>::max());
+}
+
+TEST_F(EditorCommands, HiddenItemsShortcutsReachTheirCommands) {
+    window->activateWindow();
+    platform.AnswerInputBox("20");
+    QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(CaretLine(), 20);
+    platform.AnswerInputBox("line 3 ");
+    QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(CaretLine(), 3);
+    EXPECT_EQ(platform.inputs.size(), 2u);
+}
+
+TEST_F(EditorCommands, EchoTabsAndRefreshColorsChangeNothing) {
+    Type("x");
+    const std::string before = window->Tab(1).Document->Content().Text();
+    window->Menu("mnuFixEOR")->trigger();
+    window->Menu("mnuColorWords")->trigger();
+    EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+    EXPECT_TRUE(platform.boxes.empty());
+}

@@ -1,0 +1,233 @@
+// The tab set through the real window, strip and editor.
+#include "MainWindowFixture.h"
+
+#include "components/editor/Inkwell.h"
+#include "components/editor/Tabs.h"
+
+#include <QDir>
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+
+#include <fstream>
+
+namespace {
+const QString kSaveQuestion = QStringLiteral("Would you like to save your changes?");
+
+std::string Lines(int count, const std::string& word) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += word + " " + std::to_string(i) + "\n";
+    return text;
+}
+} // namespace
+
+class TabSet : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        Start();
+    }
+    // Three tabs on files one.txt, two.txt, three.txt; tab 3 current.
+    void ThreeFiles() {
+        GiveTabFile(1, WriteFile("one.txt", Lines(200, "one")));
+        window->mnuNew_Click();
+        GiveTabFile(2, WriteFile("two.txt", Lines(200, "two")));
+        window->mnuNew_Click();
+        GiveTabFile(3, WriteFile("three.txt", Lines(200, "three")));
+    }
+    QString ShownText() const { return window->Inkwell1()->Editor()->text(); }
+    int CaretLine() const {
+        int line = 0, index = 0;
+        window->Inkwell1()->Editor()->getCursorPosition(&line, &index);
+        return line + 1;
+    }
+};
+
+TEST_F(TabSet, StartsWithOneUnchangedTabCaptionedByItsNewFile) {
+    EXPECT_EQ(window->TabCount(), 1);
+    EXPECT_EQ(window->CurrentTab(), 1);
+    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_EQ(window->Tab(1).Created, 1);
+    EXPECT_EQ(Captions(), QStringList{QString()});
+    EXPECT_TRUE(window->Tabs1()->isVisible());
+    EXPECT_TRUE(window->Inkwell1()->isVisible());
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(TabSet, NewTabAppendsAndKeepsTheLeftTabsViewState) {
+    GiveTabFile(1, WriteFile("one.txt", Lines(200, "one")));
+    window->Inkwell1()->GotoLine(150);
+    int32_t state[4];
+    window->Inkwell1()->GetViewState(state[0], state[1], state[2], state[3]);
+    window->mnuNew_Click();
+    EXPECT_EQ(window->TabCount(), 2);
+    EXPECT_EQ(window->CurrentTab(), 2);
+    EXPECT_EQ(window->Tabs1()->SelectedTab(), 2);
+    EXPECT_EQ(window->Tabs1()->NewTabNumber(), 2);
+    EXPECT_EQ(ShownText(), QString());
+    EXPECT_EQ(window->Tab(1).ViewState, (std::array<int32_t, 4>{state[0], state[1], state[2], state[3]}));
+}
+
+TEST_F(TabSet, SelectingATabShowsItsTextAtItsLastViewState) {
+    ThreeFiles();
+    window->Inkwell1()->GotoLine(120);  // tab 3
+    emit window->Tabs1()->TabSelected(1);
+    window->Inkwell1()->GotoLine(40);
+    window->mnuNew_Click();  // saves tab 1's state at line 40
+    emit window->Tabs1()->TabSelected(1);
+    EXPECT_TRUE(ShownText().startsWith(QStringLiteral("one 1\n")));
+    EXPECT_EQ(CaretLine(), 40);
+    emit window->Tabs1()->TabSelected(3);
+    EXPECT_TRUE(ShownText().startsWith(QStringLiteral("three 1\n")));
+    // Tab 3 was last made current when it was opened; moving its caret later was not saved.
+    EXPECT_EQ(CaretLine(), 1);
+}
+
+TEST_F(TabSet, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
+    struct Case {
+        int current, closed;
+        int expectedCurrent;
+        QString shownStart;
+    } cases[] = {
+        {2, 1, 1, "two 1"},    // left of the current: the same document stays on screen
+        {2, 2, 2, "three 1"},  // the current: the tab that takes its number
+        {2, 3, 2, "two 1"},    // right of the current
+        {3, 3, 2, "two 1"},    // the last, current: the new last tab
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "current " << c.current << " closed " << c.closed);
+        while (window->TabCount() > 0) window->CloseTab(window->TabCount(), false);
+        window->mnuNew_Click();
+        ThreeFiles();
+        emit window->Tabs1()->TabSelected(c.current);
+        window->Inkwell1()->GotoLine(77);
+        window->SaveViewState(c.current);
+        emit window->Tabs1()->TabCloseRequested(c.closed);
+        EXPECT_EQ(window->TabCount(), 2);
+        EXPECT_EQ(window->Tabs1()->TabButtonCount(), 2);
+        EXPECT_EQ(window->CurrentTab(), c.expectedCurrent);
+        EXPECT_EQ(window->Tabs1()->SelectedTab(), c.expectedCurrent);
+        EXPECT_TRUE(ShownText().startsWith(c.shownStart)) << ShownText().left(20).toStdString();
+        if (c.closed < c.current) EXPECT_EQ(CaretLine(), 77);
+    }
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(TabSet, TheSaveQuestionSavesOnYesAndDiscardsOnNo) {
+    ThreeFiles();
+    emit window->Tabs1()->TabSelected(2);
+    Type("edited ");
+    EXPECT_EQ(window->Tab(2).Modified, Yes);
+    EXPECT_TRUE(window->Tabs1()->Marker(2));
+    const std::string two = dir.filePath("two.txt").toStdString();
+
+    platform.AnswerMsgBox(MsgAnswer::No);
+    emit window->Tabs1()->TabCloseRequested(2);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, kSaveQuestion);
+    EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Save?"));
+    EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(platform.boxes[0].icon, MsgIcon::None);
+    EXPECT_EQ(ReadFile(two), Lines(200, "two"));
+    EXPECT_EQ(window->TabCount(), 2);
+
+    // The tab that moved into number 2 keeps its own file and changes.
+    emit window->Tabs1()->TabSelected(2);
+    Type("more ");
+    platform.AnswerMsgBox(MsgAnswer::Yes);
+    emit window->Tabs1()->TabCloseRequested(2);
+    EXPECT_EQ(ReadFile(dir.filePath("three.txt").toStdString()), "more " + Lines(200, "three"));
+    EXPECT_EQ(platform.pointerChanges, (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
+    EXPECT_TRUE(platform.ScriptUsedUp());
+}
+
+TEST_F(TabSet, CloseTabAsksForTheLastChangedTabFirst) {
+    ThreeFiles();
+    for (int n = 1; n <= 3; ++n) {
+        emit window->Tabs1()->TabSelected(n);
+        Type("x");
+    }
+    // Yes to the first question only: it must be tab 3's.
+    platform.AnswerMsgBox(MsgAnswer::Yes);
+    platform.AnswerMsgBox(MsgAnswer::No);
+    platform.AnswerMsgBox(MsgAnswer::No);
+    window->Menu("mnuClose")->trigger();
+    EXPECT_EQ(platform.BoxTexts(), QStringList(3, kSaveQuestion));
+    EXPECT_EQ(ReadFile(dir.filePath("three.txt").toStdString()), "x" + Lines(200, "three"));
+    EXPECT_EQ(ReadFile(dir.filePath("two.txt").toStdString()), Lines(200, "two"));
+    EXPECT_EQ(window->TabCount(), 0);
+}
+
+TEST_F(TabSet, NoTabLeftHidesStripAndEditorUntilNewTab) {
+    GiveTabFile(1, WriteFile("one.txt", "one\n"));
+    EXPECT_FALSE(window->StatusText().isEmpty());
+    emit window->Tabs1()->TabCloseRequested(1);
+    EXPECT_EQ(window->TabCount(), 0);
+    EXPECT_EQ(window->CurrentTab(), 0);
+    EXPECT_FALSE(window->Tabs1()->isVisible());
+    EXPECT_FALSE(window->Inkwell1()->isVisible());
+    EXPECT_EQ(window->StatusText(), QString());
+    window->mnuNew_Click();
+    EXPECT_EQ(window->TabCount(), 1);
+    EXPECT_TRUE(window->Tabs1()->isVisible());
+    EXPECT_TRUE(window->Inkwell1()->isVisible());
+    EXPECT_EQ(ShownText(), QString());
+}
+
+TEST_F(TabSet, NumbersOutsideTheTabSet) {
+    ThreeFiles();
+    window->CloseTab(9, false);
+    EXPECT_EQ(window->TabCount(), 3);
+    window->SwitchToTab(9);
+    EXPECT_EQ(window->CurrentTab(), 3);
+    window->SwitchToTab(0);
+    EXPECT_EQ(window->CurrentTab(), 3);
+    EXPECT_EQ(ShownText(), QString());
+    EXPECT_EQ(window->Tab(3).Document->Content().Text(), Lines(200, "three"));
+
+    QString caption;
+    window->Tabs1_TabCaptionNeeded(4, caption);
+    EXPECT_EQ(caption, QStringLiteral("Tab 4"));
+    window->Tabs1_TabCaptionNeeded(2, caption);
+    EXPECT_EQ(caption, QStringLiteral("two.txt"));
+    int16_t modified = 7;
+    window->Tabs1_TabModifiedQuery(4, modified);
+    EXPECT_EQ(modified, 7);
+}
+
+TEST_F(TabSet, AStripSelectionDuringASwitchIsIgnored) {
+    ThreeFiles();
+    int nested = 0;
+    // The strip asks for captions while the switch runs; a selection arriving then must not switch.
+    QObject::connect(window->Tabs1(), &Tabs::TabCaptionNeeded, window.get(), [&](int, QString&) {
+        if (nested++ == 0) emit window->Tabs1()->TabSelected(1);
+    });
+    window->SwitchToTab(2);
+    EXPECT_EQ(window->CurrentTab(), 2);
+    EXPECT_GT(nested, 0);
+}
+
+TEST_F(TabSet, TypingKeepsTheDocumentInStepAndMarksTheTab) {
+    GiveTabFile(1, WriteFile("crlf.txt", "alpha\r\nbeta\r\n"));
+    window->Inkwell1()->GotoLine(2);
+    Type("new ");
+    EXPECT_EQ(window->Tab(1).Document->Content().Text(), "alpha\r\nnew beta\r\n");
+    EXPECT_EQ(window->Tab(1).Modified, Yes);
+    EXPECT_TRUE(window->Tabs1()->Marker(1));
+}
+
+TEST_F(TabSet, AFailedSaveOnCloseKeepsTheTab) {
+    const std::string path = dir.filePath("sub/one.txt").toStdString();
+    QDir(dir.path()).mkdir("sub");
+    std::ofstream(path) << "one\n";
+    GiveTabFile(1, path);
+    Type("changed ");
+    QDir(dir.filePath("sub")).removeRecursively();
+    platform.AnswerMsgBox(MsgAnswer::Yes);
+    emit window->Tabs1()->TabCloseRequested(1);
+    EXPECT_EQ(window->TabCount(), 1);
+    EXPECT_EQ(window->Tabs1()->TabButtonCount(), 1);
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[1].title, Platform::AppTitle());
+    EXPECT_TRUE(platform.boxes[1].text.contains(QStringLiteral("one.txt"))) << platform.boxes[1].text.toStdString();
+    EXPECT_EQ(window->Tab(1).Modified, Yes);
+}

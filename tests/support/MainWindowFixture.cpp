@@ -1,0 +1,62 @@
+#include "MainWindowFixture.h"
+
+#include "components/editor/Inkwell.h"
+#include "components/editor/Tabs.h"
+
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+
+#include <fstream>
+#include <sstream>
+
+void MainWindowFixture::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    environment.programFolder = dir.path();
+    environment.programFile = dir.path() + QStringLiteral("/penwick");
+}
+
+void MainWindowFixture::Start() {
+    window = std::make_unique<frmPenwick2>(platform, environment);
+    window->show();
+    QCoreApplication::processEvents();
+}
+
+void MainWindowFixture::TearDown() {
+    window.reset();
+    QCoreApplication::processEvents();
+}
+
+void MainWindowFixture::GiveTabFile(int32_t n, const std::string& path) {
+    TabRecord& record = window->Tab(n);
+    FileInfo info;
+    info.SetFullPath(path);
+    record.File->SetFileInfo(info);
+    record.Document->Content().LoadFromFile(path);
+    record.Document->View()->Bind(&record.Document->Content(), 0, "");
+    record.Modified = No;
+    window->SwitchToTab(n);
+}
+
+std::string MainWindowFixture::WriteFile(const std::string& name, const std::string& bytes) {
+    const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string MainWindowFixture::ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void MainWindowFixture::Type(const QString& text) {
+    QTest::keyClicks(window->Inkwell1()->Editor(), text);
+    QCoreApplication::processEvents();
+}
+
+QStringList MainWindowFixture::Captions() const {
+    QStringList out;
+    for (int n = 1; n <= window->Tabs1()->TabButtonCount(); ++n) out << window->Tabs1()->Caption(n);
+    return out;
+}

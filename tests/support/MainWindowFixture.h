@@ -1,0 +1,33 @@
+#pragma once
+// A main window on the offscreen platform, answering through a scripted platform, with its program
+// folder in a temporary folder.
+#include "ScriptedPlatform.h"
+#include "app/frmPenwick2.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Makes the window; tests that put files in the program folder first call this themselves.
+    void Start();
+
+    // Names a local file as tab n's file and shows its text, as opening it does.
+    void GiveTabFile(int32_t n, const std::string& path);
+    // A file in the temporary folder with these bytes; answers its path.
+    std::string WriteFile(const std::string& name, const std::string& bytes);
+    static std::string ReadFile(const std::string& path);
+    // Types into the editor as the user does.
+    void Type(const QString& text);
+    QStringList Captions() const;
+
+    QTemporaryDir dir;
+    ScriptedPlatform platform;
+    AppEnvironment environment;
+    std::unique_ptr<frmPenwick2> window;
+};

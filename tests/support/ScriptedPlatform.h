@@ -1,0 +1,59 @@
+#pragma once
+// A platform for tests: records every message box, input box and file dialog shown, and answers each
+// from a script of answers queued beforehand. An unscripted question fails the test loudly.
+#include "platform/Platform.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+struct ShownBox {
+    QString text;
+    MsgButtons buttons;
+    MsgIcon icon;
+    QString title;
+};
+
+struct ShownInput {
+    QString prompt;
+    QString title;
+    QString defaultText;
+};
+
+class ScriptedPlatform : public Platform {
+public:
+    // --- the script ---
+    void AnswerMsgBox(MsgAnswer answer) { mMsgAnswers.push_back(answer); }
+    void AnswerInputBox(const QString& text, bool accepted = true) { mInputAnswers.push_back({text, accepted}); }
+    void AnswerFileDialog(const QString& path) { mFileAnswers.push_back(path); }
+
+    // --- what was shown ---
+    std::vector<ShownBox> boxes;
+    std::vector<ShownInput> inputs;
+    std::vector<FileDialogRequest> fileDialogs;
+    std::vector<MousePointer> pointerChanges;
+    int doEvents = 0;
+    QString clipboard;
+
+    MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
+                     const QString& title) override;
+    InputAnswer InputBox(QWidget* owner, const QString& prompt, const QString& title,
+                         const QString& defaultText) override;
+    QString FileDialog(QWidget* owner, const FileDialogRequest& request) override;
+    void SetMousePointer(QWidget* window, MousePointer pointer) override;
+    MousePointer GetMousePointer(QWidget* window) const override;
+    void DoEvents() override;
+    void SetClipboardText(const QString& text) override { clipboard = text; }
+    QString ClipboardText() const override { return clipboard; }
+
+    QStringList BoxTexts() const;
+    bool ScriptUsedUp() const { return mMsgAnswers.empty() && mInputAnswers.empty() && mFileAnswers.empty(); }
+
+private:
+    std::deque<MsgAnswer> mMsgAnswers;
+    std::deque<InputAnswer> mInputAnswers;
+    std::deque<QString> mFileAnswers;
+    QHash<QWidget*, MousePointer> mPointers;
+};
