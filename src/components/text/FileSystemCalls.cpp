@@ -31,15 +31,21 @@ ssize_t FileSystemCalls::Write(int fd, const void* data, size_t size) {
     return Injected() ? -1 : ::write(fd, data, size);
 }
 
-int FileSystemCalls::Fsync(int fd) { return Injected() ? -1 : ::fsync(fd); }
+int FileSystemCalls::Fsync(int fd) {
+    return Injected() ? -1 : ::fsync(fd);
+}
 
-int FileSystemCalls::Fchmod(int fd, mode_t mode) { return Injected() ? -1 : ::fchmod(fd, mode); }
+int FileSystemCalls::Fchmod(int fd, mode_t mode) {
+    return Injected() ? -1 : ::fchmod(fd, mode);
+}
 
 int FileSystemCalls::Fchown(int fd, uid_t owner, gid_t group) {
     return Injected() ? -1 : ::fchown(fd, owner, group);
 }
 
-int FileSystemCalls::Rename(const char* from, const char* to) { return Injected() ? -1 : ::rename(from, to); }
+int FileSystemCalls::Rename(const char* from, const char* to) {
+    return Injected() ? -1 : ::rename(from, to);
+}
 
 // A failed close still releases the descriptor, so an injected failure closes it too.
 int FileSystemCalls::Close(int fd) {
@@ -56,4 +62,6 @@ void FileSystemCalls::SetFailAt(int n, int err) {
     gCalls = 0;
 }
 
-int FileSystemCalls::Calls() { return gCalls.load(); }
+int FileSystemCalls::Calls() {
+    return gCalls.load();
+}

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-GapBuffer::GapBuffer(std::string bytes) { Assign(std::move(bytes)); }
+GapBuffer::GapBuffer(std::string bytes) {
+    Assign(std::move(bytes));
+}
 
 void GapBuffer::Assign(std::string bytes) {
     mData = std::move(bytes);
@@ -72,14 +74,20 @@ void GapBuffer::MoveGap(size_t position) {
 }
 
 // Grows the gap in proportion to the text, so that a run of inserts copies the text only a few times.
-// A new string of exact size, not resize(): that would double the capacity of a 100 MB document.
 void GapBuffer::Reserve(size_t extra) {
     if (GapLength() >= extra) return;
     size_t tail = mData.size() - mGapEnd;
     size_t gap = std::max(extra, std::max<size_t>(Size() / 8, 64));
-    std::string grown(Size() + gap, '\0');
-    std::memcpy(grown.data(), mData.data(), mGapStart);
-    std::memcpy(grown.data() + mGapStart + gap, mData.data() + mGapEnd, tail);
-    mData = std::move(grown);
+    if (Size() + gap <= mData.capacity()) {
+        // Room the string already has (a file read with room to spare): only the tail moves.
+        mData.resize(Size() + gap);
+        std::memmove(mData.data() + mGapStart + gap, mData.data() + mGapEnd, tail);
+    } else {
+        // An exact reserve, not resize(): that would double the capacity of a 100 MB document.
+        std::string grown;
+        grown.reserve(Size() + gap);
+        grown.append(mData, 0, mGapStart).append(gap, '\0').append(mData, mGapEnd, tail);
+        mData = std::move(grown);
+    }
     mGapEnd = mGapStart + gap;
 }

@@ -42,7 +42,7 @@ int ResolveLinks(std::string& path) {
 // The new content, beside the target so that the final rename stays on one file system. Removed
 // unless it has been renamed over the target.
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string& target) : mTarget(target) {}
     ~TempFile() {
         if (mFd >= 0) FileSystemCalls::Close(mFd);
@@ -66,7 +66,8 @@ public:
 
     int WriteAll(std::string_view bytes) {
         while (!bytes.empty()) {
-            ssize_t written = FileSystemCalls::Write(mFd, bytes.data(), std::min<size_t>(bytes.size(), 1 << 30));
+            ssize_t written =
+                FileSystemCalls::Write(mFd, bytes.data(), std::min<size_t>(bytes.size(), 1 << 30));
             if (written < 0 && errno == EINTR) continue;
             if (written < 0) return errno;
             bytes.remove_prefix(written);
@@ -100,7 +101,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     // Hidden, and short enough that a long file name still leaves room for the suffix.
     std::string UniqueName() const {
         static std::atomic<unsigned> counter{0};
@@ -108,8 +109,8 @@ private:
         std::string folder = slash == std::string::npos ? "" : mTarget.substr(0, slash + 1);
         std::string name = mTarget.substr(folder.size()).substr(0, 100);
         auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        return folder + "." + name + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
-               "-" + std::to_string(ticks % 1000000);
+        return folder + "." + name + ".saving-" + std::to_string(::getpid()) + "-" +
+               std::to_string(++counter) + "-" + std::to_string(ticks % 1000000);
     }
 
     std::string mTarget;
@@ -156,6 +157,9 @@ std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes) {
     if (::fstat(fd, &info) != 0) return Describe("read", path, errno);
     if (S_ISDIR(info.st_mode)) return Describe("read", path, EISDIR);
     if (!S_ISREG(info.st_mode)) return "Cannot read '" + path + "': it is not an ordinary file";
+    // Room for the gap of the first edit, in the same allocation: the pages are not touched until
+    // then, and typing the first key in a 100 MB file need not copy it.
+    bytes.reserve(info.st_size + info.st_size / 8 + 64);
     bytes.resize(info.st_size);
     size_t got = 0;
     int err = ReadFully(fd, bytes.data(), bytes.size(), got);

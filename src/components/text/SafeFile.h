@@ -6,7 +6,7 @@
 #include <string_view>
 
 class SafeFile {
-public:
+  public:
     // Answers an empty text on success, otherwise what went wrong, for the user.
     static std::string Write(const std::string& path, std::string_view bytes);
     // Reads a whole file into bytes. Answers an empty text on success, otherwise what went wrong.

@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view kBreakBytes[] = {"\n", "\r\n", "\r"};
 
-std::string_view BytesOf(TextBlock::LineBreak lineBreak) { return kBreakBytes[static_cast<int>(lineBreak)]; }
+std::string_view BytesOf(TextBlock::LineBreak lineBreak) {
+    return kBreakBytes[static_cast<int>(lineBreak)];
+}
 
 // Calls f(line) for each line of text, without its break.
 template <class F> void ForEachLine(std::string_view text, F&& f) {
@@ -29,7 +31,7 @@ template <class F> void ForEachLine(std::string_view text, F&& f) {
 // Finds the breaks in one piece of the text. A CR at the end of a piece may be the first half of a
 // CRLF whose LF starts the next piece, so it stays pending until the next byte is seen.
 class BreakScanner {
-public:
+  public:
     BreakScanner(size_t textSize, std::vector<size_t>& lineStarts, size_t* counts)
         : mTextSize(textSize), mLineStarts(lineStarts), mCounts(counts) {}
 
@@ -67,7 +69,7 @@ public:
         if (mPendingCr) Break(TextBlock::LineBreak::CR, mTextSize);
     }
 
-private:
+  private:
     static const char* Find(const char* from, const char* end, char c) {
         auto found = static_cast<const char*>(std::memchr(from, c, end - from));
         return found ? found : end;
@@ -91,7 +93,7 @@ bool TextBlock::LoadFromFile(const std::string& path) {
     std::string bytes;
     std::string error = SafeFile::ReadAll(path, bytes);
     if (!error.empty()) {
-        Reset(mTextMode);
+        Reset(0);
         mLastError = error;
         return false;
     }
@@ -127,10 +129,10 @@ std::string TextBlock::ToBytes() const {
     return bytes;
 }
 
-void TextBlock::Reset(int32_t mode) {
+void TextBlock::Reset(int32_t) {
+    // The text mode stays: it was set from the file's name, before the text was emptied.
     Clear();
     mEncoding = {};
-    mTextMode = mode;
     mLastError.clear();
 }
 
@@ -145,7 +147,9 @@ void TextBlock::Close() {
     std::vector<size_t>().swap(mLineStarts);
 }
 
-std::string TextBlock::Text() const { return mText.Copy(); }
+std::string TextBlock::Text() const {
+    return mText.Copy();
+}
 
 void TextBlock::SetText(std::string utf8) {
     mText.Assign(std::move(utf8));
@@ -169,10 +173,12 @@ template <class Lines> std::string TextBlock::BytesForLines(const Lines& lines) 
     return bytes;
 }
 
-void TextBlock::AppendLine(std::string_view line) { AppendBytes(BytesForLines(std::initializer_list{line})); }
+void TextBlock::AppendLine(std::string_view line) {
+    AppendBytes(BytesForLines(std::initializer_list{line}));
+}
 
 void TextBlock::InsertBlock(const TextBlock& other, int32_t, int32_t) {
-    std::string text = other.Text();  // first: other may be this block
+    std::string text = other.Text(); // first: other may be this block
     std::vector<std::string_view> lines;
     ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
     AppendBytes(BytesForLines(lines));
@@ -186,7 +192,9 @@ void TextBlock::CopyFrom(const TextBlock& other) {
     mTextMode = other.mTextMode;
 }
 
-void TextBlock::MoveFirst() { mReadLine = 0; }
+void TextBlock::MoveFirst() {
+    mReadLine = 0;
+}
 
 std::string TextBlock::ReadLine() {
     EnsureLineIndex();
@@ -199,7 +207,9 @@ std::string TextBlock::ReadLine() {
     return mText.Copy(start, end - start);
 }
 
-bool TextBlock::AtEnd() const { return mReadLine >= LineCount(); }
+bool TextBlock::AtEnd() const {
+    return mReadLine >= LineCount();
+}
 
 int64_t TextBlock::LineCount() const {
     EnsureLineIndex();
@@ -266,9 +276,9 @@ void TextBlock::AppendBytes(std::string_view bytes) {
     mLineStarts.pop_back();
     if (EndsWithLineBreak()) {
         bool crlf = Size() - lastLine >= 2 && mText.At(Size() - 2) == '\r' && mText.At(Size() - 1) == '\n';
-        --mBreakCounts[static_cast<int>(crlf                            ? LineBreak::CRLF
+        --mBreakCounts[static_cast<int>(crlf                           ? LineBreak::CRLF
                                         : mText.At(Size() - 1) == '\n' ? LineBreak::LF
-                                                                        : LineBreak::CR)];
+                                                                       : LineBreak::CR)];
     }
     mText.Append(bytes);
     IndexFrom(lastLine);

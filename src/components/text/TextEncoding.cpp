@@ -25,11 +25,14 @@ constexpr size_t kDetectorSample = 4 << 20;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the UTF-8 sequence at p, or 0 when it is not a well-formed one (overlong forms,
 // surrogates and values beyond U+10FFFF are not).
@@ -106,8 +109,9 @@ std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
 }
 
 class Converter {
-public:
-    Converter(const std::string& to, const std::string& from) : mHandle(iconv_open(to.c_str(), from.c_str())) {}
+  public:
+    Converter(const std::string& to, const std::string& from)
+        : mHandle(iconv_open(to.c_str(), from.c_str())) {}
     ~Converter() {
         if (Valid()) iconv_close(mHandle);
     }
@@ -143,7 +147,7 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t mHandle;
 };
 
@@ -179,10 +183,11 @@ std::optional<std::string> DecodeExactly(std::string_view bytes, const std::stri
 }
 
 // Detectors call most Western text ISO-8859-1, but in files that is nearly always Windows-1252,
-// whose 0x80-0x9F are printable characters (the euro sign) rather than control codes.
+// whose 0x80-0x9F are printable characters (the euro sign) rather than control codes. A guess of
+// UTF-8 is dropped: the bytes are known not to be, and iconv lets some malformed UTF-8 through.
 std::vector<std::string> Candidates(std::string charset) {
     if (SameName(charset, "ISO-8859-1") || SameName(charset, "ASCII")) return {"WINDOWS-1252"};
-    if (charset.empty()) return {};
+    if (charset.empty() || SameName(charset, "UTF-8")) return {};
     return {charset};
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 struct TextEncoding {
-    std::string charset = "UTF-8";  // an iconv name
+    std::string charset = "UTF-8"; // an iconv name
     bool bom = false;
 
     bool operator==(const TextEncoding&) const = default;

@@ -57,7 +57,8 @@ void TextSpan::Tidy() {
 
 void TextSpan::Squeeze() {
     std::string window = Text();
-    auto last = std::unique(window.begin(), window.end(), [](char a, char b) { return a == ' ' && b == ' '; });
+    auto last =
+        std::unique(window.begin(), window.end(), [](char a, char b) { return a == ' ' && b == ' '; });
     window.erase(last, window.end());
     Load(window);
 }

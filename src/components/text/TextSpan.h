@@ -3,8 +3,8 @@
 #include <string>
 
 class TextSpan {
-public:
-    bool Load(const std::string& text);  // the window becomes the whole text
+  public:
+    bool Load(const std::string& text); // the window becomes the whole text
     std::string Text() const { return mText.substr(mStart, mEnd - mStart); }
     void SetText(const std::string& text) { Load(text); }
     // The window begins at character p of the current window text.
@@ -19,7 +19,7 @@ public:
     // Runs of blanks become one blank.
     void Squeeze();
 
-private:
+  private:
     std::string mText;
     size_t mStart = 0;
     size_t mEnd = 0;
