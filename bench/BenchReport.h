@@ -44,8 +44,9 @@ inline double PeakRssBytes() {
     return 0;
 }
 
-inline void Report(const std::string& name, double ours, const std::string& unit, const std::string& reference,
-                   double refValue, const std::string& refUnit, double goal, const std::string& note = {}) {
+inline void Report(const std::string& name, double ours, const std::string& unit,
+                   const std::string& reference, double refValue, const std::string& refUnit, double goal,
+                   const std::string& note = {}) {
     const double ratio = refValue > 0 ? ours / refValue : 0;
     std::printf("bench %s: ours %.3f %s, %s %.3f %s, ratio %.2f (goal <= %g)%s%s\n", name.c_str(), ours,
                 unit.c_str(), reference.c_str(), refValue, refUnit.c_str(), ratio, goal,
@@ -53,4 +54,16 @@ inline void Report(const std::string& name, double ours, const std::string& unit
     std::fflush(stdout);
 }
 
-} // namespace bench
+// The same line for a figure whose goal is an absolute budget in ours' unit (a keystroke must stay
+// under a frame); the reference still shows how far from the best case the figure is.
+inline void ReportAbsolute(const std::string& name, double ours, const std::string& unit,
+                           const std::string& reference, double refValue, const std::string& refUnit,
+                           double budget, const std::string& note = {}) {
+    const double ratio = refValue > 0 ? ours / refValue : 0;
+    std::printf("bench %s: ours %.3f %s, %s %.3f %s, ratio %.2f (goal <= %g %s)%s%s\n", name.c_str(), ours,
+                unit.c_str(), reference.c_str(), refValue, refUnit.c_str(), ratio, budget, unit.c_str(),
+                note.empty() ? "" : (" " + note).c_str(), ours > budget ? " PAST GOAL" : "");
+    std::fflush(stdout);
+}
+
+}  // namespace bench

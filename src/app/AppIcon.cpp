@@ -30,6 +30,7 @@ QPixmap AppIcon::Pixmap(int size) {
 
 QIcon AppIcon::Make() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(Pixmap(size));
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(Pixmap(size));
     return icon;
 }

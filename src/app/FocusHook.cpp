@@ -5,12 +5,16 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QtGui/qevent.h>
 
 FocusHook::FocusHook(QWidget* mainWindow, Inkwell* editor, const QString& programFile,
                      const QString& developmentHost)
-    : mMainWindow(mainWindow), mEditor(editor), mProgramFile(programFile), mDevelopmentHost(developmentHost) {}
+    : mMainWindow(mainWindow), mEditor(editor), mProgramFile(programFile), mDevelopmentHost(developmentHost) {
+}
 
-FocusHook::~FocusHook() { RemoveFocusHook(); }
+FocusHook::~FocusHook() {
+    RemoveFocusHook();
+}
 
 bool FocusHook::InDevelopmentHost(const QString& programFile, const QString& developmentHost) {
     const QString host = developmentHost.trimmed().toUpper();

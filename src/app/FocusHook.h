@@ -9,7 +9,8 @@ class Inkwell;
 
 class FocusHook : public QObject {
 public:
-    FocusHook(QWidget* mainWindow, Inkwell* editor, const QString& programFile, const QString& developmentHost);
+    FocusHook(QWidget* mainWindow, Inkwell* editor, const QString& programFile,
+              const QString& developmentHost);
     ~FocusHook() override;
 
     // Yes when the program file's path, trimmed and in any letter case, contains the host's file name.

@@ -8,7 +8,8 @@
 #include <QScreen>
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(Px(6720), Px(4455));
     QFont font(QStringLiteral("MS Sans Serif"), 12);
     picIcon = new QLabel(this);
@@ -18,7 +19,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     lblTitle->setGeometry(Px(1080), Px(240), Px(3885), Px(480));
     lblVersion = new QLabel(this);
     lblVersion->setGeometry(Px(1080), Px(1200), Px(3885), Px(345));
-    lblDescription = new QLabel(QStringLiteral("This is a text editor.  It works for both local and ftp internet files."), this);
+    lblDescription = new QLabel(
+        QStringLiteral("This is a text editor.  It works for both local and ftp internet files."), this);
     lblDescription->setGeometry(Px(1080), Px(2160), Px(3885), Px(1410));
     lblDescription->setWordWrap(true);
     for (QLabel* label : {lblTitle, lblVersion, lblDescription}) {
@@ -41,7 +43,10 @@ int frmAbout::Px(int twips) const {
 }
 
 QString frmAbout::VersionText() {
-    return QStringLiteral("Version %1.%2.%3").arg(PENWICK_VERSION_MAJOR).arg(PENWICK_VERSION_MINOR).arg(PENWICK_VERSION_PATCH);
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(PENWICK_VERSION_MAJOR)
+        .arg(PENWICK_VERSION_MINOR)
+        .arg(PENWICK_VERSION_PATCH);
 }
 
 void frmAbout::Form_Load() {

@@ -27,7 +27,7 @@ constexpr float kInitialWidth = 11880;
 constexpr float kInitialHeight = 8265;
 constexpr float kStatusHeight = 375;
 constexpr float kTabsHeight = 375;
-} // namespace
+}  // namespace
 
 frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), mPlatform(platform), mEnvironment(environment) {
@@ -40,7 +40,9 @@ frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, 
     resize(Px(kInitialWidth), Px(kInitialHeight));
 }
 
-frmPenwick2::~frmPenwick2() { Unload(); }
+frmPenwick2::~frmPenwick2() {
+    Unload();
+}
 
 int frmPenwick2::Px(float twips) const {
     const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
@@ -72,10 +74,13 @@ void frmPenwick2::CreateControls() {
     statusBar()->setFixedHeight(Px(kStatusHeight));
 }
 
-QAction* frmPenwick2::Menu(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* frmPenwick2::Menu(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
 
 template <class... A> void frmPenwick2::On(QAction* action, void (frmPenwick2::*handler)(A...)) {
-    connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
 }
 
 void frmPenwick2::CreateMenus() {
@@ -153,11 +158,14 @@ void frmPenwick2::ConnectEvents() {
     On(Menu("mnuColorWords"), &frmPenwick2::mnuColorWords_Click);
 
     // The strip and the editor fill arguments by reference, so their signals are answered at once.
-    connect(mTabsStrip, &Tabs::TabSelected, this, [this](int t) { Guarded([=, this] { Tabs1_TabSelected(t); }); });
+    connect(mTabsStrip, &Tabs::TabSelected, this,
+            [this](int t) { Guarded([=, this] { Tabs1_TabSelected(t); }); });
     connect(mTabsStrip, &Tabs::TabCloseRequested, this,
             [this](int t) { Guarded([=, this] { Tabs1_TabCloseRequested(t); }); });
-    connect(mTabsStrip, &Tabs::TabCaptionNeeded, this, &frmPenwick2::Tabs1_TabCaptionNeeded, Qt::DirectConnection);
-    connect(mTabsStrip, &Tabs::TabModifiedQuery, this, &frmPenwick2::Tabs1_TabModifiedQuery, Qt::DirectConnection);
+    connect(mTabsStrip, &Tabs::TabCaptionNeeded, this, &frmPenwick2::Tabs1_TabCaptionNeeded,
+            Qt::DirectConnection);
+    connect(mTabsStrip, &Tabs::TabModifiedQuery, this, &frmPenwick2::Tabs1_TabModifiedQuery,
+            Qt::DirectConnection);
     connect(mInkwell, &Inkwell::TextChanged, this, [this] { Guarded([this] { Inkwell1_TextChanged(); }); });
     connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
 }
@@ -175,7 +183,8 @@ void frmPenwick2::Initialize() {
     mCodeContainers = std::make_unique<CodeContainers>();
     mStyleSheet = std::make_unique<StyleSheet>();
     mAccentColor = RGB(100, 100, 100);
-    const std::string stylePath = (mEnvironment.programFolder + QStringLiteral("/AppStyles.css")).toStdString();
+    const std::string stylePath =
+        (mEnvironment.programFolder + QStringLiteral("/AppStyles.css")).toStdString();
     if (mStyleSheet->FileExists(stylePath, "")) {
         mCodeContainers->StyleText().LoadFromFile(stylePath);
         mCodeContainers->ParseClock().StartTime = std::chrono::system_clock::now();
@@ -188,7 +197,8 @@ void frmPenwick2::Initialize() {
 void frmPenwick2::Load() {
     if (mLoaded) return;
     mLoaded = true;
-    mFocusHook = std::make_unique<FocusHook>(this, mInkwell, mEnvironment.programFile, mEnvironment.developmentHost);
+    mFocusHook =
+        std::make_unique<FocusHook>(this, mInkwell, mEnvironment.programFile, mEnvironment.developmentHost);
     mFocusHook->InstallFocusHook();
 }
 
@@ -213,6 +223,12 @@ void frmPenwick2::Unload() {
 
 void frmPenwick2::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!mShownOnce) {
+        mShownOnce = true;
+        // The initial size is the window's outer size, its frame included.
+        const QSize frame = frameGeometry().size() - size();
+        resize(Px(kInitialWidth) - frame.width(), Px(kInitialHeight) - frame.height());
+    }
     Form_Resize();
 }
 
@@ -248,11 +264,17 @@ void frmPenwick2::mousePressEvent(QMouseEvent* event) {
     Guarded([this] { mInkwell->FormClicked(); });
 }
 
-QString frmPenwick2::StatusText() const { return mStatusText->text(); }
+QString frmPenwick2::StatusText() const {
+    return mStatusText->text();
+}
 
-void frmPenwick2::SetStatusText(const QString& text) { mStatusText->setText(text); }
+void frmPenwick2::SetStatusText(const QString& text) {
+    mStatusText->setText(text);
+}
 
-void frmPenwick2::mnuExit_Click() { close(); }
+void frmPenwick2::mnuExit_Click() {
+    close();
+}
 
 void frmPenwick2::closeEvent(QCloseEvent* event) {
     // Closing never cancels, but a changed tab is not thrown away without asking.

@@ -105,6 +105,7 @@ private:
     int32_t mAccentColor = 0;
     bool mLoaded = false;
     bool mUnloaded = false;
+    bool mShownOnce = false;
     MainLayout mLastLayout;
 
     QWidget* mClientArea = nullptr;

@@ -114,7 +114,8 @@ bool frmPenwick2::SaveBeforeClose(TabRecord& r) {
 
 void frmPenwick2::CloseAllTabs() {
     const int32_t count = mTabCount;
-    for (int32_t n = count; n >= 1; --n) CloseTab(n, false);
+    for (int32_t n = count; n >= 1; --n)
+        CloseTab(n, false);
 }
 
 void frmPenwick2::mnuNew_Click() {
@@ -127,7 +128,9 @@ void frmPenwick2::Tabs1_TabSelected(int tab) {
     SwitchToTab(tab);
 }
 
-void frmPenwick2::Tabs1_TabCloseRequested(int tab) { CloseTab(tab, true); }
+void frmPenwick2::Tabs1_TabCloseRequested(int tab) {
+    CloseTab(tab, true);
+}
 
 void frmPenwick2::Tabs1_TabCaptionNeeded(int tab, QString& caption) {
     if (tab > mTabCount || tab < 1)

@@ -5,17 +5,21 @@
 #include "platform/Platform.h"
 
 void frmPenwick2::mnuToolsFind_Click() {
-    const InputAnswer answer = mPlatform.InputBox(this, QStringLiteral("Text to find?"), QString(), QString());
+    const InputAnswer answer =
+        mPlatform.InputBox(this, QStringLiteral("Text to find?"), QString(), QString());
     if (answer.text.isEmpty()) return;
     mInkwell->SetSearchText(answer.text);
     mInkwell->FindNext();
 }
 
-void frmPenwick2::mnuToolsFindNext_Click() { mInkwell->FindNext(); }
+void frmPenwick2::mnuToolsFindNext_Click() {
+    mInkwell->FindNext();
+}
 
 void frmPenwick2::mnuGotoLine_Click() {
-    const InputAnswer answer = mPlatform.InputBox(this, QStringLiteral("What line number would you like to goto?"),
-                                                  QStringLiteral("Line #?"), QString());
+    const InputAnswer answer =
+        mPlatform.InputBox(this, QStringLiteral("What line number would you like to goto?"),
+                           QStringLiteral("Line #?"), QString());
     if (answer.text.isEmpty() || mCurrentTab == 0) return;
     mInkwell->GotoLine(LeadingNumber(answer.text));
 }

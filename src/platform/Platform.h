@@ -18,9 +18,9 @@ struct InputAnswer {
 
 struct FileDialogRequest {
     QString title;
-    QString filter;         // "Text (*.txt)|*.txt|All Files (*.*)|*.*" pairs of description and pattern
-    int filterIndex = 1;    // counts from 1
-    QString fileName;       // offered name (save) or start folder
+    QString filter;       // "Text (*.txt)|*.txt|All Files (*.*)|*.*" pairs of description and pattern
+    int filterIndex = 1;  // counts from 1
+    QString fileName;     // offered name (save) or start folder
     bool save = false;
 };
 

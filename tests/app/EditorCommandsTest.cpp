@@ -13,7 +13,8 @@ protected:
         MainWindowFixture::SetUp();
         Start();
         std::string text;
-        for (int i = 1; i <= 50; ++i) text += "line " + std::to_string(i) + " needle\n";
+        for (int i = 1; i <= 50; ++i)
+            text += "line " + std::to_string(i) + " needle\n";
         GiveTabFile(1, WriteFile("a.txt", text));
     }
     int CaretLine() const {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QtGui/qevent.h>
 
 TEST(MainLayoutNumbers, FollowTheWindowSizeAndNeverGoNegative) {
     struct Case {
@@ -70,25 +71,37 @@ TEST_F(MainWindow, StartsWithOrWithoutAStyleFileAndSurvivesABadOne) {
         EXPECT_TRUE(platform.boxes.empty());
         EXPECT_EQ(window->Containers()->StyleText().Text(), c.css ? std::string(c.css) : std::string());
         EXPECT_GE(window->Containers()->StyleParser().Problems().size(), c.problems);
-        if (c.css) EXPECT_LE(window->Containers()->ParseClock().StartTime, window->Containers()->ParseClock().EndTime);
+        if (c.css)
+            EXPECT_LE(window->Containers()->ParseClock().StartTime,
+                      window->Containers()->ParseClock().EndTime);
         window.reset();
     }
 }
 
 TEST_F(MainWindow, MenusHaveTheirItemsInOrderAndHideTheHiddenOnes) {
     Start();
-    const char* hidden[] = {"mnuOpenGroup", "mnuSaveAsGroup", "mnuClose", "mnuColorWords", "mnuToolsFind",
-                            "mnuToolsFindNext", "mnuCodeLibrary", "mnuPHPErrors", "mnuFixEOR", "mnuGotoLine",
+    const char* hidden[] = {"mnuOpenGroup",
+                            "mnuSaveAsGroup",
+                            "mnuClose",
+                            "mnuColorWords",
+                            "mnuToolsFind",
+                            "mnuToolsFindNext",
+                            "mnuCodeLibrary",
+                            "mnuPHPErrors",
+                            "mnuFixEOR",
+                            "mnuGotoLine",
                             "mnuHelpParsePHPDocumentation"};
     for (const char* name : hidden) {
         ASSERT_NE(window->Menu(name), nullptr) << name;
         EXPECT_FALSE(window->Menu(name)->isVisible()) << name;
     }
     QStringList top;
-    for (QAction* a : window->menuBar()->actions()) top << a->text();
+    for (QAction* a : window->menuBar()->actions())
+        top << a->text();
     EXPECT_EQ(top, (QStringList{"&File", "Tools", "Help"}));
     QStringList help;
-    for (QAction* a : window->Menu("mnuHelp")->menu()->actions()) help << a->objectName();
+    for (QAction* a : window->Menu("mnuHelp")->menu()->actions())
+        help << a->objectName();
     EXPECT_EQ(help, (QStringList{"mnuAbout", "mnuHelpParsePHPDocumentation", "mnuExit"}));
     EXPECT_EQ(window->Menu("mnuSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 }

@@ -15,10 +15,11 @@ const QString kSaveQuestion = QStringLiteral("Would you like to save your change
 
 std::string Lines(int count, const std::string& word) {
     std::string text;
-    for (int i = 1; i <= count; ++i) text += word + " " + std::to_string(i) + "\n";
+    for (int i = 1; i <= count; ++i)
+        text += word + " " + std::to_string(i) + "\n";
     return text;
 }
-} // namespace
+}  // namespace
 
 class TabSet : public MainWindowFixture {
 protected:
@@ -70,13 +71,13 @@ TEST_F(TabSet, NewTabAppendsAndKeepsTheLeftTabsViewState) {
 TEST_F(TabSet, SelectingATabShowsItsTextAtItsLastViewState) {
     ThreeFiles();
     window->Inkwell1()->GotoLine(120);  // tab 3
-    emit window->Tabs1()->TabSelected(1);
+    ClickTab(1);
     window->Inkwell1()->GotoLine(40);
     window->mnuNew_Click();  // saves tab 1's state at line 40
-    emit window->Tabs1()->TabSelected(1);
+    ClickTab(1);
     EXPECT_TRUE(ShownText().startsWith(QStringLiteral("one 1\n")));
     EXPECT_EQ(CaretLine(), 40);
-    emit window->Tabs1()->TabSelected(3);
+    ClickTab(3);
     EXPECT_TRUE(ShownText().startsWith(QStringLiteral("three 1\n")));
     // Tab 3 was last made current when it was opened; moving its caret later was not saved.
     EXPECT_EQ(CaretLine(), 1);
@@ -95,13 +96,14 @@ TEST_F(TabSet, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "current " << c.current << " closed " << c.closed);
-        while (window->TabCount() > 0) window->CloseTab(window->TabCount(), false);
+        while (window->TabCount() > 0)
+            window->CloseTab(window->TabCount(), false);
         window->mnuNew_Click();
         ThreeFiles();
-        emit window->Tabs1()->TabSelected(c.current);
+        ClickTab(c.current);
         window->Inkwell1()->GotoLine(77);
         window->SaveViewState(c.current);
-        emit window->Tabs1()->TabCloseRequested(c.closed);
+        ClickClose(c.closed);
         EXPECT_EQ(window->TabCount(), 2);
         EXPECT_EQ(window->Tabs1()->TabButtonCount(), 2);
         EXPECT_EQ(window->CurrentTab(), c.expectedCurrent);
@@ -114,14 +116,14 @@ TEST_F(TabSet, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
 
 TEST_F(TabSet, TheSaveQuestionSavesOnYesAndDiscardsOnNo) {
     ThreeFiles();
-    emit window->Tabs1()->TabSelected(2);
+    ClickTab(2);
     Type("edited ");
     EXPECT_EQ(window->Tab(2).Modified, Yes);
     EXPECT_TRUE(window->Tabs1()->Marker(2));
     const std::string two = dir.filePath("two.txt").toStdString();
 
     platform.AnswerMsgBox(MsgAnswer::No);
-    emit window->Tabs1()->TabCloseRequested(2);
+    ClickClose(2);
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text, kSaveQuestion);
     EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Save?"));
@@ -131,19 +133,20 @@ TEST_F(TabSet, TheSaveQuestionSavesOnYesAndDiscardsOnNo) {
     EXPECT_EQ(window->TabCount(), 2);
 
     // The tab that moved into number 2 keeps its own file and changes.
-    emit window->Tabs1()->TabSelected(2);
+    ClickTab(2);
     Type("more ");
     platform.AnswerMsgBox(MsgAnswer::Yes);
-    emit window->Tabs1()->TabCloseRequested(2);
+    ClickClose(2);
     EXPECT_EQ(ReadFile(dir.filePath("three.txt").toStdString()), "more " + Lines(200, "three"));
-    EXPECT_EQ(platform.pointerChanges, (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
+    EXPECT_EQ(platform.pointerChanges,
+              (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
     EXPECT_TRUE(platform.ScriptUsedUp());
 }
 
 TEST_F(TabSet, CloseTabAsksForTheLastChangedTabFirst) {
     ThreeFiles();
     for (int n = 1; n <= 3; ++n) {
-        emit window->Tabs1()->TabSelected(n);
+        ClickTab(n);
         Type("x");
     }
     // Yes to the first question only: it must be tab 3's.
@@ -160,7 +163,7 @@ TEST_F(TabSet, CloseTabAsksForTheLastChangedTabFirst) {
 TEST_F(TabSet, NoTabLeftHidesStripAndEditorUntilNewTab) {
     GiveTabFile(1, WriteFile("one.txt", "one\n"));
     EXPECT_FALSE(window->StatusText().isEmpty());
-    emit window->Tabs1()->TabCloseRequested(1);
+    ClickClose(1);
     EXPECT_EQ(window->TabCount(), 0);
     EXPECT_EQ(window->CurrentTab(), 0);
     EXPECT_FALSE(window->Tabs1()->isVisible());
@@ -223,11 +226,12 @@ TEST_F(TabSet, AFailedSaveOnCloseKeepsTheTab) {
     Type("changed ");
     QDir(dir.filePath("sub")).removeRecursively();
     platform.AnswerMsgBox(MsgAnswer::Yes);
-    emit window->Tabs1()->TabCloseRequested(1);
+    ClickClose(1);
     EXPECT_EQ(window->TabCount(), 1);
     EXPECT_EQ(window->Tabs1()->TabButtonCount(), 1);
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[1].title, Platform::AppTitle());
-    EXPECT_TRUE(platform.boxes[1].text.contains(QStringLiteral("one.txt"))) << platform.boxes[1].text.toStdString();
+    EXPECT_TRUE(platform.boxes[1].text.contains(QStringLiteral("one.txt")))
+        << platform.boxes[1].text.toStdString();
     EXPECT_EQ(window->Tab(1).Modified, Yes);
 }

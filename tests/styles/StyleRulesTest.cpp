@@ -20,20 +20,38 @@ TEST(StyleRules, ForLayersEditorThenAnyKindTokenThenKindThenKindToken) {
         StyleProperties expected;
     };
     const Case cases[] = {
-        {"php", "keyword",
-         {.color = 4, .background = 30, .fontFamily = "Mono", .fontSize = 10, .bold = true, .italic = false,
+        {"php",
+         "keyword",
+         {.color = 4,
+          .background = 30,
+          .fontFamily = "Mono",
+          .fontSize = 10,
+          .bold = true,
+          .italic = false,
           .caretColor = 7}},
-        {"PHP", "Keyword",
-         {.color = 4, .background = 30, .fontFamily = "Mono", .fontSize = 10, .bold = true, .italic = false,
+        {"PHP",
+         "Keyword",
+         {.color = 4,
+          .background = 30,
+          .fontFamily = "Mono",
+          .fontSize = 10,
+          .bold = true,
+          .italic = false,
           .caretColor = 7}},
-        {"php", "comment", {.color = 3, .background = 30, .fontFamily = "Mono", .fontSize = 10, .caretColor = 7}},
-        {"html", "keyword",
+        {"php",
+         "comment",
+         {.color = 3, .background = 30, .fontFamily = "Mono", .fontSize = 10, .caretColor = 7}},
+        {"html",
+         "keyword",
          {.color = 2, .background = 10, .fontFamily = "Mono", .fontSize = 10, .bold = true, .caretColor = 7}},
-        {"html", "comment", {.color = 1, .background = 10, .fontFamily = "Mono", .fontSize = 10, .caretColor = 7}},
+        {"html",
+         "comment",
+         {.color = 1, .background = 10, .fontFamily = "Mono", .fontSize = 10, .caretColor = 7}},
         {"php", "", {.color = 3, .background = 30, .fontFamily = "Mono", .fontSize = 10, .caretColor = 7}},
     };
     const StyleRules rules = Layered();
-    for (const Case& c : cases) EXPECT_EQ(rules.For(c.kind, c.token), c.expected) << c.kind << "." << c.token;
+    for (const Case& c : cases)
+        EXPECT_EQ(rules.For(c.kind, c.token), c.expected) << c.kind << "." << c.token;
 }
 
 TEST(StyleRules, ForWithoutAnyRulesLeavesEverythingUnset) {
@@ -41,10 +59,16 @@ TEST(StyleRules, ForWithoutAnyRulesLeavesEverythingUnset) {
 }
 
 TEST(StyleRules, OverKeepsBaseWhereUnsetAndFalseCountsAsSet) {
-    const StyleProperties base{.color = 1, .fontFamily = "A", .bold = true, .italic = true, .lineNumberColor = 5};
+    const StyleProperties base{
+        .color = 1, .fontFamily = "A", .bold = true, .italic = true, .lineNumberColor = 5};
     const StyleProperties top{.background = 2, .bold = false, .lineNumberBackground = 6};
-    EXPECT_EQ(top.Over(base), (StyleProperties{.color = 1, .background = 2, .fontFamily = "A", .bold = false,
-                                               .italic = true, .lineNumberColor = 5, .lineNumberBackground = 6}));
+    EXPECT_EQ(top.Over(base), (StyleProperties{.color = 1,
+                                               .background = 2,
+                                               .fontFamily = "A",
+                                               .bold = false,
+                                               .italic = true,
+                                               .lineNumberColor = 5,
+                                               .lineNumberBackground = 6}));
 }
 
 TEST(StyleRules, FindFoldsCase) {

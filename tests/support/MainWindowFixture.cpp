@@ -57,6 +57,21 @@ void MainWindowFixture::Type(const QString& text) {
 
 QStringList MainWindowFixture::Captions() const {
     QStringList out;
-    for (int n = 1; n <= window->Tabs1()->TabButtonCount(); ++n) out << window->Tabs1()->Caption(n);
+    for (int n = 1; n <= window->Tabs1()->TabButtonCount(); ++n)
+        out << window->Tabs1()->Caption(n);
     return out;
+}
+
+void MainWindowFixture::ClickTab(int n) {
+    const QRect r = window->Tabs1()->ButtonRect(n);
+    ASSERT_FALSE(r.isEmpty()) << "tab " << n << " is out of sight";
+    QTest::mouseClick(window->Tabs1(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+    QCoreApplication::processEvents();
+}
+
+void MainWindowFixture::ClickClose(int n) {
+    const QRect r = window->Tabs1()->CloseRect(n);
+    ASSERT_FALSE(r.isEmpty()) << "close button of tab " << n << " is out of sight";
+    QTest::mouseClick(window->Tabs1(), Qt::LeftButton, {}, r.center());
+    QCoreApplication::processEvents();
 }

@@ -25,6 +25,9 @@ protected:
     // Types into the editor as the user does.
     void Type(const QString& text);
     QStringList Captions() const;
+    // Clicks tab n's button, or its close button, on the strip.
+    void ClickTab(int n);
+    void ClickClose(int n);
 
     QTemporaryDir dir;
     ScriptedPlatform platform;

@@ -48,10 +48,13 @@ MousePointer ScriptedPlatform::GetMousePointer(QWidget* window) const {
     return mPointers.value(window, MousePointer::Default);
 }
 
-void ScriptedPlatform::DoEvents() { ++doEvents; }
+void ScriptedPlatform::DoEvents() {
+    ++doEvents;
+}
 
 QStringList ScriptedPlatform::BoxTexts() const {
     QStringList out;
-    for (const auto& b : boxes) out << b.text;
+    for (const auto& b : boxes)
+        out << b.text;
     return out;
 }

@@ -26,7 +26,9 @@ class ScriptedPlatform : public Platform {
 public:
     // --- the script ---
     void AnswerMsgBox(MsgAnswer answer) { mMsgAnswers.push_back(answer); }
-    void AnswerInputBox(const QString& text, bool accepted = true) { mInputAnswers.push_back({text, accepted}); }
+    void AnswerInputBox(const QString& text, bool accepted = true) {
+        mInputAnswers.push_back({text, accepted});
+    }
     void AnswerFileDialog(const QString& path) { mFileAnswers.push_back(path); }
 
     // --- what was shown ---

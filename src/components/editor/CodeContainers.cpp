@@ -13,7 +13,9 @@ std::shared_ptr<EditDocument> CodeContainers::NewDocument(const std::string& kin
     return document;
 }
 
-void CodeContainers::RemoveDocument(int16_t index) { mDocuments.erase(index); }
+void CodeContainers::RemoveDocument(int16_t index) {
+    mDocuments.erase(index);
+}
 
 size_t CodeContainers::DocumentCount() const {
     size_t n = 0;

@@ -8,7 +8,9 @@ EditDocument::EditDocument(CodeContainers* container, const std::string& kind, i
     mView->SetKind(kind);
 }
 
-void EditDocument::ClearMarks(int32_t) { ++mClearMarksCount; }
+void EditDocument::ClearMarks(int32_t) {
+    ++mClearMarksCount;
+}
 
 void EditDocument::Rebuild() {
     mContent.SetKind(mKind);

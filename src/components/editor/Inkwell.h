@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class EditDocument;
 class Platform;
+class QByteArray;
 class QMimeData;
 class QsciLexer;
 class QsciScintilla;
@@ -17,10 +19,11 @@ class QTextBrowser;
 class QToolButton;
 class TabView;
 class TextBlock;
+struct StyleRules;
 
 class Inkwell : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Inkwell(Platform& platform, QWidget* parent = nullptr);
     ~Inkwell() override;
 
@@ -33,7 +36,7 @@ public:
     void AttachView(TextBlock& content, TabView& view);
     void SetDocument(std::shared_ptr<EditDocument> document);
     TabView* CurrentView() const { return mView; }
-    void SetCurrentView(TabView* view) { mView = view; }  // only ever set to none by the host
+    void SetCurrentView(TabView* view) { mView = view; } // only ever set to none by the host
     void DetachView();
     // Caret line is not one of them: first visible line, caret position, anchor position, horizontal offset.
     void GetViewState(int32_t& firstLine, int32_t& caret, int32_t& anchor, int32_t& xOffset) const;
@@ -53,6 +56,11 @@ public:
     // Moves the caret to the start of line (counting from 1, clamped to the document) and shows it.
     void GotoLine(int64_t line);
 
+    // Emits TextChanged for edits made since the last announcement. Edits that came from the user are
+    // announced as soon as the editor has handled the event that made them; others when control returns
+    // to the event loop, or when this is called.
+    void AnnounceEdits();
+
     // --- notifications ---
     void AppDeactivated();
     void FormClicked();
@@ -64,7 +72,7 @@ public:
     QTextBrowser* ErrorsPane() const { return mErrors; }
     QToolButton* ErrorsButton() const { return mErrorsButton; }
 
-signals:
+  signals:
     void TextChanged();
     // The host fills content with the pane's text (HTML for "Errors").
     void ContentRequested(QString& caption, TextBlock& content);
@@ -72,15 +80,36 @@ signals:
     void DataDropped(const QMimeData* data, int effect, int button, int shift, int x, int y);
     void SimStart();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    void Modified(int position, int type, const char* text, int length);
+  private:
+    void Modified(int position, int type, int length);
+    void CompletePendingInsert();
+    void QueueAnnouncement();
     void LoadView(TextBlock& content, TabView& view);
     void ApplyStyles(const EditDocument* document);
     void OpenErrorsPane(bool open);
     void ErrorLinkClicked(const class QUrl& url);
+
+    void BuildLayout();
+    void ConfigureEditor();
+    void ConnectEditor();
+    long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+    // Shows the view's buffer, first making one when the view has none of this editor's or its text needs
+    // the other sort (styled or plain). Answers whether the buffer is new, and so empty.
+    bool ShowViewBuffer(TextBlock& text, TabView& view);
+    void ShowBuffer(void* buffer);
+    void* BlankBuffer();
+    void FillBuffer(const TextBlock& text);
+    void SetLoading(bool loading);
+    void SelectLexer(const TabView& view);
+    void ApplyStylesFor(const std::string& kind, const StyleRules* rules);
+    void UpdateLineNumberWidth(bool force);
+    long ValidPosition(long position) const;
+    long FindBetween(const QByteArray& needle, long start, long end) const;
+    bool IsFileDrop(const QEvent* event) const;
+    void DropFiles(class QDropEvent* event);
 
     Platform& mPlatform;
     QsciScintilla* mEditor;
@@ -89,12 +118,22 @@ private:
     QSplitter* mSplitter;
     TabView* mView = nullptr;
     std::shared_ptr<EditDocument> mDocument;
-    void* mBlankBuffer = nullptr;  // shown when no view is attached
+    void* mBlankBuffer = nullptr; // shown when no view is attached
+    void* mShownBuffer = nullptr; // the buffer in the editor now
     QString mSearchText;
     bool mHoldRedraw = false;
     bool mViewFlag = false;
     bool mLoading = false;
+    // An insert is announced before its bytes are in the buffer; they are read once it is complete.
+    struct PendingInsert {
+        size_t position = 0;
+        size_t length = 0;
+    } mPendingInsert;
+    bool mUnannouncedEdits = false;
+    bool mAnnouncementQueued = false;
     int mDeactivatedCount = 0;
     int mFormClickedCount = 0;
+    int mLineNumberDigits = 0;
     std::unique_ptr<class InkwellLexers> mLexers;
+    std::unique_ptr<class InkwellBuffers> mBuffers;
 };

@@ -13,24 +13,36 @@ constexpr size_t kMaxProblems = 100;
 
 const std::array<std::string_view, 6> kKinds = {"php", "html", "css", "js", "asp", "txt"};
 const std::array<std::string_view, 16> kTokens = {
-    "default",  "comment",   "keyword", "string",    "number",   "operator", "identifier", "variable",
-    "tag",      "attribute", "entity",  "selector",  "property", "value",    "regex",      "tab"};
+    "default", "comment",   "keyword", "string",   "number",   "operator", "identifier", "variable",
+    "tag",     "attribute", "entity",  "selector", "property", "value",    "regex",      "tab"};
 
 struct NamedColor {
     std::string_view name;
     int32_t value;
 };
 const std::array<NamedColor, 16> kColorNames = {{
-    {"black", RGB(0, 0, 0)},       {"silver", RGB(192, 192, 192)}, {"gray", RGB(128, 128, 128)},
-    {"white", RGB(255, 255, 255)}, {"maroon", RGB(128, 0, 0)},     {"red", RGB(255, 0, 0)},
-    {"purple", RGB(128, 0, 128)},  {"fuchsia", RGB(255, 0, 255)},  {"green", RGB(0, 128, 0)},
-    {"lime", RGB(0, 255, 0)},      {"olive", RGB(128, 128, 0)},    {"yellow", RGB(255, 255, 0)},
-    {"navy", RGB(0, 0, 128)},      {"blue", RGB(0, 0, 255)},       {"teal", RGB(0, 128, 128)},
+    {"black", RGB(0, 0, 0)},
+    {"silver", RGB(192, 192, 192)},
+    {"gray", RGB(128, 128, 128)},
+    {"white", RGB(255, 255, 255)},
+    {"maroon", RGB(128, 0, 0)},
+    {"red", RGB(255, 0, 0)},
+    {"purple", RGB(128, 0, 128)},
+    {"fuchsia", RGB(255, 0, 255)},
+    {"green", RGB(0, 128, 0)},
+    {"lime", RGB(0, 255, 0)},
+    {"olive", RGB(128, 128, 0)},
+    {"yellow", RGB(255, 255, 0)},
+    {"navy", RGB(0, 0, 128)},
+    {"blue", RGB(0, 0, 255)},
+    {"teal", RGB(0, 128, 128)},
     {"aqua", RGB(0, 255, 255)},
 }};
 
 // Letter case is folded for ASCII only: other bytes pass through untouched, whatever they are.
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -38,12 +50,18 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -56,10 +74,12 @@ std::string Quote(std::string_view text) {
     constexpr size_t kMax = 40;
     text = Trim(text);
     std::string out;
-    for (char c : text.substr(0, kMax)) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+    for (char c : text.substr(0, kMax))
+        out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
     if (text.size() > kMax) {
         // Never end in the middle of a UTF-8 sequence.
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+            out.pop_back();
         if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
         out += "...";
     }
@@ -68,7 +88,7 @@ std::string Quote(std::string_view text) {
 
 // Where each line starts, so that an offset becomes "line N" with CRLF, LF or CR breaks alike.
 class LineTable {
-public:
+  public:
     explicit LineTable(std::string_view text) {
         mStarts.push_back(0);
         for (size_t i = 0; i < text.size(); ++i) {
@@ -77,15 +97,16 @@ public:
         }
     }
     size_t LineOf(size_t offset) const {
-        return static_cast<size_t>(std::upper_bound(mStarts.begin(), mStarts.end(), offset) - mStarts.begin());
+        return static_cast<size_t>(std::upper_bound(mStarts.begin(), mStarts.end(), offset) -
+                                   mStarts.begin());
     }
 
-private:
+  private:
     std::vector<size_t> mStarts;
 };
 
 struct Context {
-    std::string_view text;  // comments already blanked
+    std::string_view text; // comments already blanked
     LineTable lines;
     std::vector<std::string>* problems;
     StyleRules* rules;
@@ -93,7 +114,8 @@ struct Context {
     void Note(size_t offset, const std::string& what) const {
         if (!problems || problems->size() > kMaxProblems) return;
         if (problems->size() == kMaxProblems)
-            problems->push_back("line " + std::to_string(lines.LineOf(offset)) + ": further problems not listed");
+            problems->push_back("line " + std::to_string(lines.LineOf(offset)) +
+                                ": further problems not listed");
         else
             problems->push_back("line " + std::to_string(lines.LineOf(offset)) + ": " + what);
     }
@@ -103,7 +125,8 @@ struct Context {
 size_t SkipString(std::string_view text, size_t open) {
     const char quote = text[open];
     size_t i = open + 1;
-    while (i < text.size() && text[i] != quote && text[i] != '\n' && text[i] != '\r') ++i;
+    while (i < text.size() && text[i] != quote && text[i] != '\n' && text[i] != '\r')
+        ++i;
     return i < text.size() && text[i] == quote ? i + 1 : i;
 }
 
@@ -212,11 +235,13 @@ std::optional<int> ParseFontSize(std::string_view value) {
     if (number.ends_with("pt")) number.resize(number.size() - 2);
     int whole = 0;
     size_t i = 0;
-    for (; i < number.size() && IsDigit(number[i]) && whole < 10000; ++i) whole = whole * 10 + (number[i] - '0');
+    for (; i < number.size() && IsDigit(number[i]) && whole < 10000; ++i)
+        whole = whole * 10 + (number[i] - '0');
     if (i == 0) return std::nullopt;
     if (i < number.size() && number[i] == '.') {
         const size_t firstDecimal = ++i;
-        while (i < number.size() && IsDigit(number[i])) ++i;
+        while (i < number.size() && IsDigit(number[i]))
+            ++i;
         if (i == firstDecimal) return std::nullopt;
         if (number[firstDecimal] >= '5') ++whole;
     }
@@ -228,7 +253,8 @@ std::optional<bool> ParseFontWeight(std::string_view value) {
     const std::string lower = Lower(value);
     if (lower == "bold") return true;
     if (lower == "normal") return false;
-    if (lower.empty() || lower.size() > 4 || !std::all_of(lower.begin(), lower.end(), IsDigit)) return std::nullopt;
+    if (lower.empty() || lower.size() > 4 || !std::all_of(lower.begin(), lower.end(), IsDigit))
+        return std::nullopt;
     const int weight = std::stoi(lower);
     if (weight < 1 || weight > 1000) return std::nullopt;
     return weight >= 600;
@@ -311,8 +337,9 @@ std::vector<std::string> ParseSelectors(const Context& c, size_t start, size_t e
     std::vector<std::string> selectors;
     bool ok = true;
     size_t from = start;
+    const std::string_view text = c.text.substr(0, end); // a search past the rule would make files quadratic
     while (from <= end) {
-        const size_t comma = std::min(c.text.find(',', from), end);
+        const size_t comma = std::min(text.find(',', from), end);
         const std::string selector = Lower(Trim(c.text.substr(from, comma - from)));
         if (!ValidSelector(selector)) {
             c.Note(start, selector.empty() ? "empty selector in " + Quote(c.text.substr(start, end - start))
@@ -328,6 +355,8 @@ std::vector<std::string> ParseSelectors(const Context& c, size_t start, size_t e
 
 // One "property: value" at [start, end); false, after noting why, when it cannot be used.
 bool ApplyDeclaration(const Context& c, size_t start, size_t end, bool editor, StyleProperties& props) {
+    while (IsSpace(c.text[start]))
+        ++start; // so that the line noted is the declaration's own
     const std::string_view declaration = c.text.substr(start, end - start);
     const size_t colon = declaration.find(':');
     if (colon == std::string_view::npos) {
@@ -375,23 +404,25 @@ bool ApplyBlock(const Context& c, size_t start, size_t end, bool editor, StylePr
 void ApplyRule(const Context& c, size_t selectorStart, size_t bodyStart, size_t bodyEnd) {
     const std::vector<std::string> selectors = ParseSelectors(c, selectorStart, bodyStart - 1);
     if (selectors.empty()) return;
-    const bool editor = std::all_of(selectors.begin(), selectors.end(), [](auto& s) { return s == "editor"; });
+    const bool editor =
+        std::all_of(selectors.begin(), selectors.end(), [](auto& s) { return s == "editor"; });
     StyleProperties props;
     if (!ApplyBlock(c, bodyStart, bodyEnd, editor, props)) return;
     // A selector seen again adds to what it had, like a later rule in any style sheet.
-    for (const std::string& selector : selectors) c.rules->rules[selector] = props.Over(c.rules->rules[selector]);
+    for (const std::string& selector : selectors)
+        c.rules->rules[selector] = props.Over(c.rules->rules[selector]);
 }
 
 // Where the next rule's selector starts when a '{' turns up inside a block that was never closed:
 // after the last complete declaration, or on the line of that '{' when a declaration lacks its ';'.
+// Only the block itself is searched, so a file of nothing but '{' stays linear.
 size_t RecoveryStart(std::string_view text, size_t bodyStart, size_t brace) {
-    const size_t semicolon = text.find_last_of(';', brace);
-    size_t start = (semicolon == std::string_view::npos || semicolon < bodyStart) ? bodyStart : semicolon + 1;
-    if (text.substr(start, brace - start).find(':') != std::string_view::npos) {
-        const size_t lineBreak = text.find_last_of("\r\n", brace);
-        start = (lineBreak == std::string_view::npos || lineBreak < start) ? brace : lineBreak + 1;
-    }
-    return start;
+    const std::string_view body = text.substr(bodyStart, brace - bodyStart);
+    const size_t semicolon = body.find_last_of(';');
+    const size_t start = semicolon == std::string_view::npos ? 0 : semicolon + 1;
+    if (body.find(':', start) == std::string_view::npos) return bodyStart + start;
+    const size_t lineBreak = body.find_last_of("\r\n");
+    return (lineBreak == std::string_view::npos || lineBreak < start) ? brace : bodyStart + lineBreak + 1;
 }
 
 // The end of the block opening at bodyStart: its '}', a '{' that starts the next rule, or the end.
@@ -444,10 +475,12 @@ StyleRules StyleParser::ParseText(std::string_view css, std::vector<std::string>
     const std::string text = BlankComments(css, unclosedComments);
     StyleRules rules;
     const Context c{text, LineTable(text), problems, &rules};
-    for (size_t start : unclosedComments) c.Note(start, "comment without its closing */");
+    for (size_t start : unclosedComments)
+        c.Note(start, "comment without its closing */");
     size_t i = 0;
     while (true) {
-        while (i < text.size() && IsSpace(text[i])) ++i;
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
         if (i >= text.size()) break;
         i = ParseRule(c, i);
     }

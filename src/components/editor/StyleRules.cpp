@@ -1,7 +1,9 @@
 #include "components/editor/StyleRules.h"
 
 namespace {
-int32_t Pick(int32_t mine, int32_t base) { return mine != -1 ? mine : base; }
+int32_t Pick(int32_t mine, int32_t base) {
+    return mine != -1 ? mine : base;
+}
 
 std::string Lower(std::string text) {
     for (char& c : text)

@@ -15,7 +15,8 @@ int32_t StyleSheet::FileTextMode(const std::string& path) const {
     return ModeForKind(KindForExtension(dot == std::string::npos ? std::string() : name.substr(dot)));
 }
 
-void StyleSheet::ReplaceText(std::string& text, const std::string& find, const std::string& replacement) const {
+void StyleSheet::ReplaceText(std::string& text, const std::string& find,
+                             const std::string& replacement) const {
     if (find.empty()) return;
     std::string out;
     size_t from = 0;

@@ -11,7 +11,7 @@ public:
     const std::string& RemotePath() const { return mRemotePath; }
     const std::string& FilePath() const { return mFilePath; }
     const std::string& FileName() const { return mFileName; }
-    const std::string& Extension() const { return mExtension; }  // with its dot; "" when none
+    const std::string& Extension() const { return mExtension; }    // with its dot; "" when none
     const std::string& FolderPath() const { return mFolderPath; }  // ends with a separator
     const std::string& ServerFolder() const { return mServerFolder; }
     bool NamesFile() const { return !mFileName.empty(); }

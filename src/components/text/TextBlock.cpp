@@ -31,7 +31,7 @@ template <class F> void ForEachLine(std::string_view text, F&& f) {
 // Finds the breaks in one piece of the text. A CR at the end of a piece may be the first half of a
 // CRLF whose LF starts the next piece, so it stays pending until the next byte is seen.
 class BreakScanner {
-  public:
+public:
     BreakScanner(size_t textSize, std::vector<size_t>& lineStarts, size_t* counts)
         : mTextSize(textSize), mLineStarts(lineStarts), mCounts(counts) {}
 
@@ -69,7 +69,7 @@ class BreakScanner {
         if (mPendingCr) Break(TextBlock::LineBreak::CR, mTextSize);
     }
 
-  private:
+private:
     static const char* Find(const char* from, const char* end, char c) {
         auto found = static_cast<const char*>(std::memchr(from, c, end - from));
         return found ? found : end;
@@ -87,7 +87,7 @@ class BreakScanner {
     bool mPendingCr = false;
 };
 
-} // namespace
+}  // namespace
 
 bool TextBlock::LoadFromFile(const std::string& path) {
     std::string bytes;
@@ -178,7 +178,7 @@ void TextBlock::AppendLine(std::string_view line) {
 }
 
 void TextBlock::InsertBlock(const TextBlock& other, int32_t, int32_t) {
-    std::string text = other.Text(); // first: other may be this block
+    std::string text = other.Text();  // first: other may be this block
     std::vector<std::string_view> lines;
     ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
     AppendBytes(BytesForLines(lines));
@@ -231,10 +231,30 @@ void TextBlock::Erase(size_t position, size_t length) {
 }
 
 TextBlock::LineBreak TextBlock::DominantLineBreak() const {
-    EnsureLineIndex();
+    constexpr size_t kSample = 1 << 20;
+    size_t sampled[3] = {0, 0, 0};
+    const size_t* counts = mBreakCounts;
+    if (mLineIndexValid || Size() <= 4 * kSample) {
+        EnsureLineIndex();
+    } else {
+        // A large text whose index is not built yet (it was just loaded): its first megabyte decides.
+        size_t left = kSample;
+        char previous = '\0';
+        mText.ForEachPiece([&](const char* data, size_t size) {
+            for (size_t i = 0; i < size && left > 0; ++i, --left) {
+                const char c = data[i];
+                if (c == '\n')
+                    ++sampled[static_cast<int>(previous == '\r' ? LineBreak::CRLF : LineBreak::LF)];
+                else if (previous == '\r')
+                    ++sampled[static_cast<int>(LineBreak::CR)];
+                previous = c;
+            }
+        });
+        counts = sampled;
+    }
     // Ties go to the earlier kind: LF, then CRLF, then CR.
-    auto most = std::max_element(std::begin(mBreakCounts), std::end(mBreakCounts));
-    return *most == 0 ? LineBreak::LF : static_cast<LineBreak>(most - std::begin(mBreakCounts));
+    auto most = std::max_element(counts, counts + 3);
+    return *most == 0 ? LineBreak::LF : static_cast<LineBreak>(most - counts);
 }
 
 bool TextBlock::EndsWithLineBreak() const {

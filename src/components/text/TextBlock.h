@@ -57,8 +57,11 @@ class TextBlock {
     void SetTextMode(int32_t mode) { mTextMode = mode; }
     const TextEncoding& Encoding() const { return mEncoding; }
     void SetEncoding(const TextEncoding& e) { mEncoding = e; }
-    // The break that most lines use; LF for a block without breaks.
+    // The break that most lines use (LF for a block without breaks), counted over the first megabyte
+    // unless the line index is built: a 100 MB file must not pay for it when it is shown.
     LineBreak DominantLineBreak() const;
+    // Calls f(const char*, size_t) on the whole text in order, in at most two pieces, without a copy.
+    template <class F> void ForEachPiece(F&& f) const { mText.ForEachPiece(f); }
     bool EndsWithLineBreak() const;
 
   private:

@@ -1,0 +1,152 @@
+// Opening a 100 MB file: the time until the editor has painted it, against the least any editor must do
+// (read the bytes, check they are UTF-8), and the memory it takes beyond what it had before.
+#include "BenchChild.h"
+#include "BenchFiles.h"
+#include "BenchReport.h"
+#include "BenchWindow.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+// The floor's check: a straight pass, eight ASCII bytes at a time, as any loader that checks would do.
+bool ValidUtf8(std::string_view text) {
+    auto p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto end = p + text.size();
+    while (p < end) {
+        uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int length = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : *p >= 0xC2 ? 2 : 0;
+        if (length == 0 || *p > 0xF4 || end - p < length) return false;
+        for (int i = 1; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80) return false;
+        p += length;
+    }
+    return true;
+}
+
+// The floor's read: one read() into a buffer that nothing has touched before, as the least a loader does.
+bool ReadAndCheck(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    fstat(fd, &info);
+    const size_t size = static_cast<size_t>(info.st_size);
+    std::unique_ptr<char[]> buffer(new char[size]);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, buffer.get() + got, size - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    return got == size && ValidUtf8({buffer.get(), size});
+}
+
+// Opens path in a new tab and waits for the editor's paint; answers the tab.
+int32_t OpenInNewTab(bench::BenchWindow& w, const std::string& path, bool& read) {
+    w.Window().mnuNew_Click();
+    const int32_t tab = w.Window().TabCount();
+    read = w.GiveTabFile(tab, path);
+    w.Paint();
+    return tab;
+}
+
+// Says what is wrong when the tab does not show the whole file.
+bool ShowsWholeFile(bench::BenchWindow& w, int32_t tab, int paintsBefore) {
+    const TextBlock& content = w.Window().Tab(tab).Document->Content();
+    const char* fault =
+        content.Size() != bench::kBigFileBytes                 ? "the tab's text is not the file"
+        : content.LineCount() != int64_t(bench::kBigFileLines) ? "the tab's text has the wrong lines"
+        : w.EditorLines() != long(bench::kBigFileLines + 1)    ? "the editor does not show every line"
+        : w.EditorLength() != long(bench::kBigFileBytes)       ? "the editor does not hold every byte"
+        : w.Paints() == paintsBefore                           ? "the editor did not paint"
+                                                               : nullptr;
+    if (fault) std::fprintf(stderr, "load_100mb: %s\n", fault);
+    return !fault;
+}
+
+// In a fresh process: the peak memory of opening the file, over the peak the window had before.
+int ChildLoad(int argc, char** argv, const std::string& path) {
+    QApplication app(argc, argv);
+    bench::BenchWindow w;
+    w.Paint();
+    const double before = bench::PeakRssBytes();
+    bool read = false;
+    const int paints = w.Paints();
+    const int32_t tab = OpenInNewTab(w, path, read);
+    const double peak = bench::PeakRssBytes();  // before the checks, which build indexes of their own
+    if (!read || !ShowsWholeFile(w, tab, paints)) return 1;
+    std::printf("%.0f %.0f\n", before, peak);
+    return 0;
+}
+
+void ReportMemory(const std::string& path) {
+    std::istringstream printed(bench::RunSelf({"--child-load", path}));
+    double before = 0, peak = 0;
+    if (!(printed >> before >> peak)) {
+        std::fprintf(stderr, "load_100mb: the memory run failed\n");
+        return;
+    }
+    const double mb = 1 << 20;
+    bench::Report("load_100mb_memory", (peak - before) / mb, "MB peak", "file", bench::kBigFileBytes / mb,
+                  "MB", 3, "(whole process " + std::to_string(int(peak / mb)) + " MB)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::UseOffscreenPlatform();
+    const std::string path = bench::BigSampleFile();
+    if (argc == 3 && std::string(argv[1]) == "--child-load") return ChildLoad(argc, argv, argv[2]);
+
+    QApplication app(argc, argv);
+    // Both sides read from the page cache, not one from the disk.
+    const std::string warm = bench::ReadWhole(path);
+    if (warm.size() != bench::kBigFileBytes || !ValidUtf8(warm)) {
+        std::fprintf(stderr, "load_100mb: the sample file is not 100 MB of UTF-8\n");
+        return 1;
+    }
+
+    bench::BenchWindow w;
+    bool read = false;
+    int paints = w.Paints();
+    const int32_t first = OpenInNewTab(w, path, read);  // also warms the code paths
+    if (!read || !ShowsWholeFile(w, first, paints)) return 1;
+    w.CloseTab(first);
+
+    const double floor = bench::TimeMs(5, [&] {
+        if (!ReadAndCheck(path)) std::fprintf(stderr, "load_100mb: the floor did not read the file\n");
+    });
+    std::vector<double> ours;
+    for (int round = 0; round < 3; ++round) {
+        w.Window().mnuNew_Click();
+        const int32_t tab = w.Window().TabCount();
+        paints = w.Paints();
+        const double start = bench::NowMs();
+        read = w.GiveTabFile(tab, path);
+        w.Paint();
+        ours.push_back(bench::NowMs() - start);
+        if (!read || !ShowsWholeFile(w, tab, paints)) return 1;
+        w.CloseTab(tab);
+    }
+    bench::Report("load_100mb", bench::Median(ours), "ms", "read+utf8-check", floor, "ms", 3);
+    ReportMemory(path);
+    return 0;
+}

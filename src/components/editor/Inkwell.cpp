@@ -1,0 +1,526 @@
+#include "components/editor/Inkwell.h"
+
+#include "components/editor/EditDocument.h"
+#include "components/editor/InkwellBuffers.h"
+#include "components/editor/InkwellEditor.h"
+#include "components/editor/InkwellLexers.h"
+#include "components/editor/TabView.h"
+#include "components/text/TextBlock.h"
+#include "platform/Platform.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+
+namespace {
+using Sci = QsciScintillaBase;
+
+// The changes the editor reports: text about to go in and out; undo and redo arrive as these too. The
+// "before" forms carry the same position, length and text, and unlike the "after" forms they do not make
+// the editor's accessibility layer count every character from the start of the text up to the edit,
+// which costs a second per keystroke near the end of a 100 MB file.
+constexpr long kEditEvents = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
+
+// The editor's own accessibility interface also counts characters from the start on every caret move,
+// even with no screen reader running. While none runs, the editor gets the plain widget interface;
+// with one running, the full one (the factory answers nothing and the editor's own factory serves).
+QAccessibleInterface* PlainEditorAccessible(const QString& className, QObject* object) {
+    if (QAccessible::isActive() || !object || !object->isWidgetType()) return nullptr;
+    if (className != QLatin1String("QsciScintilla") && className != QLatin1String("QsciScintillaBase"))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+}
+
+// Must run before the first editor is made: the editor registers its own factory then.
+void InstallPlainEditorAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(PlainEditorAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
+// Hands the text to f in as few pieces as the block allows: the whole text in one copy unless the block
+// can show its pieces in place.
+template <class Block, class F> void ForEachPieceOf(const Block& block, F&& f) {
+    if constexpr (requires { block.ForEachPiece(f); }) {
+        block.ForEachPiece(f);
+    } else {
+        const std::string text = block.Text();
+        f(text.data(), text.size());
+    }
+}
+
+long EolModeOf(TextBlock::LineBreak lineBreak) {
+    switch (lineBreak) {
+    case TextBlock::LineBreak::CRLF:
+        return Sci::SC_EOL_CRLF;
+    case TextBlock::LineBreak::CR:
+        return Sci::SC_EOL_CR;
+    case TextBlock::LineBreak::LF:
+        break;
+    }
+    return Sci::SC_EOL_LF;
+}
+
+// Shift, Ctrl and Alt as the host's drop handler counts them: 1, 2 and 4.
+int ShiftState(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+// "Line#12", "Line#12: missing quote": the line number, or 0 for any other link.
+int64_t LineOfLink(const QString& target) {
+    static const QString prefix = QStringLiteral("Line#");
+    if (!target.startsWith(prefix, Qt::CaseInsensitive)) return 0;
+    qsizetype end = prefix.size();
+    while (end < target.size() && target[end] >= u'0' && target[end] <= u'9')
+        ++end;
+    bool ok = false;
+    const int64_t line = target.mid(prefix.size(), end - prefix.size()).toLongLong(&ok);
+    return ok ? line : 0;
+}
+}  // namespace
+
+Inkwell::Inkwell(Platform& platform, QWidget* parent)
+    : QWidget(parent), mPlatform(platform), mEditor((InstallPlainEditorAccessible(), new InkwellEditor)),
+      mErrors(new QTextBrowser), mErrorsButton(new QToolButton), mSplitter(new QSplitter(Qt::Horizontal)),
+      mLexers(std::make_unique<InkwellLexers>()) {
+    BuildLayout();
+    ConfigureEditor();
+    mBuffers = std::make_unique<InkwellBuffers>(*mEditor);
+    mLexers->ApplyStyles(*mEditor, "txt", nullptr);
+    SetDisplayText(QString());
+    ConnectEditor();
+}
+
+Inkwell::~Inkwell() {
+    // The buffers go while the editor that made them is still there.
+    mBuffers.reset();
+}
+
+long Inkwell::Send(unsigned int message, unsigned long wParam, long lParam) const {
+    return mEditor->SendScintilla(message, wParam, lParam);
+}
+
+// --- building ---
+
+void Inkwell::BuildLayout() {
+    mSplitter->addWidget(mEditor);
+    mSplitter->addWidget(mErrors);
+    mSplitter->setStretchFactor(0, 3);
+    mSplitter->setStretchFactor(1, 1);
+    mSplitter->setCollapsible(0, false);
+    mErrors->hide();
+    mErrors->setOpenLinks(false);
+    mErrors->setFrameShape(QFrame::NoFrame);
+    mEditor->setFrameShape(QFrame::NoFrame);
+
+    // A thin bar under the editor, holding only the pane's switch at its right.
+    mErrorsButton->setText(QStringLiteral("Errors"));
+    mErrorsButton->setCheckable(true);
+    mErrorsButton->setAutoRaise(true);
+    mErrorsButton->setFocusPolicy(Qt::NoFocus);
+    mErrorsButton->setToolTip(QStringLiteral("Show or hide the Errors pane (F8)"));
+    auto* bar = new QWidget;
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 4, 0);
+    barLayout->addStretch(1);
+    barLayout->addWidget(mErrorsButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(mSplitter, 1);
+    layout->addWidget(bar);
+    setFocusProxy(mEditor);
+}
+
+void Inkwell::ConfigureEditor() {
+    Send(Sci::SCI_SETMODEVENTMASK, kEditEvents);
+    Send(Sci::SCI_SETLAYOUTCACHE, Sci::SC_CACHE_PAGE);
+    Send(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
+    // Shown annotations make every switch of buffer walk all its lines.
+    Send(Sci::SCI_ANNOTATIONSETVISIBLE, Sci::ANNOTATION_HIDDEN);
+    Send(Sci::SCI_SETMARGINTYPEN, 0, Sci::SC_MARGIN_NUMBER);
+    Send(Sci::SCI_SETMARGINWIDTHN, 1, 0);
+    Send(Sci::SCI_SETMARGINWIDTHN, 2, 0);
+    Send(Sci::SCI_SETMARGINLEFT, 0, 6);
+    Send(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    Send(Sci::SCI_SETCARETLINEVISIBLE, 1);
+    Send(Sci::SCI_SETCARETLINEVISIBLEALWAYS, 1);
+    mEditor->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    mEditor->viewport()->setAcceptDrops(true);
+    mEditor->viewport()->installEventFilter(this);
+}
+
+void Inkwell::ConnectEditor() {
+    connect(mEditor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+                Modified(position, type, length);
+            });
+    connect(static_cast<InkwellEditor*>(mEditor), &InkwellEditor::EventHandled, this,
+            &Inkwell::AnnounceEdits);
+    // The number of lines is known once a change is done; the margin follows it then.
+    connect(mEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & Sci::SC_UPDATE_CONTENT) UpdateLineNumberWidth(false);
+    });
+    connect(mErrors, &QTextBrowser::anchorClicked, this, &Inkwell::ErrorLinkClicked);
+    connect(mErrorsButton, &QToolButton::clicked, this, &Inkwell::OpenErrorsPane);
+    auto* toggle = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    toggle->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toggle, &QShortcut::activated, this, [this] { OpenErrorsPane(!mViewFlag); });
+}
+
+// --- placement ---
+
+void Inkwell::SetHoldRedraw(bool hold) {
+    mHoldRedraw = hold;
+    mEditor->setUpdatesEnabled(!hold);
+}
+
+void Inkwell::Redraw() {
+    mHoldRedraw = false;
+    mEditor->setUpdatesEnabled(true);
+    mEditor->viewport()->update();
+}
+
+// --- buffers ---
+
+void Inkwell::ShowBuffer(void* buffer) {
+    if (buffer == mShownBuffer) return;
+    mEditor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, buffer);
+    mShownBuffer = buffer;
+}
+
+bool Inkwell::ShowViewBuffer(TextBlock& text, TabView& view) {
+    void* buffer = view.EditorBuffer();
+    const bool suits =
+        mBuffers->Owns(buffer) &&
+        (!view.NeedsLoad() || mBuffers->IsPlain(buffer) == InkwellBuffers::NeedsPlain(text.Size()));
+    if (suits) {
+        ShowBuffer(buffer);
+        return false;
+    }
+    buffer = mBuffers->Create(text.Size());
+    ShowBuffer(buffer);
+    // Code page and tab width belong to the buffer, not to the editor.
+    Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+    Send(Sci::SCI_SETTABWIDTH, 4);
+    view.SetEditorBuffer(buffer, mBuffers->Releaser());
+    return true;
+}
+
+void* Inkwell::BlankBuffer() {
+    if (!mBlankBuffer) {
+        mBlankBuffer = mBuffers->Create(0);
+        ShowBuffer(mBlankBuffer);
+        Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+        Send(Sci::SCI_SETTABWIDTH, 4);
+        mLexers->SetLanguage(*mEditor, LexerFamily::Plain);
+    }
+    return mBlankBuffer;
+}
+
+void Inkwell::FillBuffer(const TextBlock& text) {
+    Send(Sci::SCI_ALLOCATE, text.Size() + 1);
+    // Appending by length keeps NUL bytes that a whole-text set would stop at.
+    ForEachPieceOf(text, [this](const char* data, size_t size) {
+        mEditor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(size), data);
+    });
+}
+
+// --- what is shown ---
+
+void Inkwell::AttachView(TextBlock& content, TabView& view) {
+    AnnounceEdits();  // the edits belong to the buffer still shown
+    if (mView && mView != &view) mView->SetShown(false);
+    mView = &view;
+    TextBlock& text = view.BoundBlock() ? *view.BoundBlock() : content;
+    const bool fresh = ShowViewBuffer(text, view);
+    if (fresh || view.NeedsLoad()) LoadView(text, view);
+    SelectLexer(view);
+    // The view carries its document's rules: styling now keeps the styles in step with the lexer even
+    // before SetDocument, which then finds nothing to change.
+    if (view.Rules()) ApplyStylesFor(view.Kind(), view.Rules());
+    UpdateLineNumberWidth(false);
+    view.SetShown(true);
+}
+
+void Inkwell::SetLoading(bool loading) {
+    mLoading = loading;
+    // Loading is no edit; and each change reported would copy the text it adds, 100 MB at a time.
+    Send(Sci::SCI_SETMODEVENTMASK, loading ? 0 : kEditEvents);
+}
+
+void Inkwell::LoadView(TextBlock& content, TabView& view) {
+    SetLoading(true);
+    const auto done = qScopeGuard([this] { SetLoading(false); });
+    Send(Sci::SCI_SETUNDOCOLLECTION, 0);
+    Send(Sci::SCI_CLEARALL);
+    FillBuffer(content);
+    // Enter types the file's own line break; the breaks already there stay as they are.
+    Send(Sci::SCI_SETEOLMODE, EolModeOf(content.DominantLineBreak()));
+    Send(Sci::SCI_SETUNDOCOLLECTION, 1);
+    Send(Sci::SCI_EMPTYUNDOBUFFER);
+    Send(Sci::SCI_SETSAVEPOINT);
+    view.Loaded();
+}
+
+void Inkwell::SelectLexer(const TabView& view) {
+    // A buffer too large for styles is shown plain whatever its kind.
+    const std::string kind = mBuffers->IsPlain(mShownBuffer) ? std::string("txt") : view.Kind();
+    const LexerFamily family = InkwellLexers::FamilyForKind(kind);
+    const std::string& lexed = mBuffers->LexedKind(mShownBuffer);
+    if (!lexed.empty() && InkwellLexers::FamilyForKind(lexed) == family) return;
+    mLexers->SetLanguage(*mEditor, family);
+    mBuffers->SetLexedKind(mShownBuffer, kind);
+}
+
+void Inkwell::SetDocument(std::shared_ptr<EditDocument> document) {
+    mDocument = std::move(document);
+    ApplyStyles(mDocument.get());
+}
+
+void Inkwell::ApplyStyles(const EditDocument* document) {
+    if (!document) return;
+    // The lexer follows the view's kind, so the styles do too.
+    ApplyStylesFor(mView ? mView->Kind() : document->Kind(), document->Rules().get());
+}
+
+void Inkwell::ApplyStylesFor(const std::string& kind, const StyleRules* rules) {
+    if (mLexers->ApplyStyles(*mEditor, kind, rules)) UpdateLineNumberWidth(true);
+}
+
+void Inkwell::UpdateLineNumberWidth(bool force) {
+    int digits = 1;
+    for (long lines = Send(Sci::SCI_GETLINECOUNT); lines >= 10; lines /= 10)
+        ++digits;
+    digits = std::max(digits, 3);  // a steady margin for short files
+    if (!force && digits == mLineNumberDigits) return;
+    mLineNumberDigits = digits;
+    const std::string sample = "_" + std::string(static_cast<size_t>(digits), '9');
+    const long width = mEditor->SendScintilla(Sci::SCI_TEXTWIDTH,
+                                              static_cast<uintptr_t>(Sci::STYLE_LINENUMBER), sample.c_str());
+    Send(Sci::SCI_SETMARGINWIDTHN, 0, width + 4);
+}
+
+void Inkwell::DetachView() {
+    AnnounceEdits();
+    if (mView) mView->SetShown(false);
+    mView = nullptr;
+    SetDisplayText(QString());
+}
+
+void Inkwell::SetDisplayText(const QString& text) {
+    AnnounceEdits();
+    ShowBuffer(BlankBuffer());
+    const QByteArray utf8 = text.toUtf8();
+    SetLoading(true);
+    const auto done = qScopeGuard([this] { SetLoading(false); });
+    // The blank buffer is read-only: what is typed there would belong to no document.
+    Send(Sci::SCI_SETREADONLY, 0);
+    Send(Sci::SCI_SETUNDOCOLLECTION, 0);
+    Send(Sci::SCI_CLEARALL);
+    mEditor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.constData());
+    Send(Sci::SCI_SETUNDOCOLLECTION, 1);
+    Send(Sci::SCI_EMPTYUNDOBUFFER);
+    Send(Sci::SCI_SETREADONLY, 1);
+    UpdateLineNumberWidth(false);
+}
+
+// --- view state ---
+
+void Inkwell::GetViewState(int32_t& firstLine, int32_t& caret, int32_t& anchor, int32_t& xOffset) const {
+    firstLine = static_cast<int32_t>(Send(Sci::SCI_GETFIRSTVISIBLELINE));
+    caret = static_cast<int32_t>(Send(Sci::SCI_GETCURRENTPOS));
+    anchor = static_cast<int32_t>(Send(Sci::SCI_GETANCHOR));
+    xOffset = static_cast<int32_t>(Send(Sci::SCI_GETXOFFSET));
+}
+
+void Inkwell::SetViewState(int32_t firstLine, int32_t caret, int32_t anchor, int32_t xOffset) {
+    const long length = Send(Sci::SCI_GETLENGTH);
+    const long lastLine = Send(Sci::SCI_GETLINECOUNT) - 1;
+    // The selection first: setting it scrolls to the caret, which the first line then overrides.
+    Send(Sci::SCI_SETSEL, ValidPosition(std::clamp<long>(anchor, 0, length)),
+         ValidPosition(std::clamp<long>(caret, 0, length)));
+    Send(Sci::SCI_SETFIRSTVISIBLELINE, std::clamp<long>(firstLine, 0, lastLine));
+    Send(Sci::SCI_SETXOFFSET, std::max<long>(xOffset, 0));
+}
+
+long Inkwell::ValidPosition(long position) const {
+    // A position saved before the text changed may fall inside a character or a CRLF: step back to its start.
+    if (position >= Send(Sci::SCI_GETLENGTH)) return position;
+    return Send(Sci::SCI_POSITIONBEFORE, Send(Sci::SCI_POSITIONAFTER, position));
+}
+
+// --- edits ---
+
+void Inkwell::Modified(int position, int type, int length) {
+    if (mLoading || !mView || mShownBuffer != mView->EditorBuffer()) return;
+    // Each notice comes before its change, so the insert noted last time is complete by now.
+    CompletePendingInsert();
+    const auto at = static_cast<size_t>(position);
+    if (type & Sci::SC_MOD_BEFOREINSERT)
+        mPendingInsert = {at, static_cast<size_t>(length)};
+    else if (type & Sci::SC_MOD_BEFOREDELETE)
+        mView->RecordErase(at, static_cast<size_t>(length));
+    else
+        return;
+    mUnannouncedEdits = true;
+    QueueAnnouncement();
+}
+
+void Inkwell::CompletePendingInsert() {
+    if (mPendingInsert.length == 0 || !mView) return;
+    const auto* bytes = reinterpret_cast<const char*>(
+        Send(Sci::SCI_GETRANGEPOINTER, mPendingInsert.position, static_cast<long>(mPendingInsert.length)));
+    mView->RecordInsert(mPendingInsert.position, std::string(bytes, mPendingInsert.length));
+    mPendingInsert = {};
+}
+
+void Inkwell::QueueAnnouncement() {
+    if (mAnnouncementQueued) return;
+    mAnnouncementQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mAnnouncementQueued = false;
+            AnnounceEdits();
+        },
+        Qt::QueuedConnection);
+}
+
+void Inkwell::AnnounceEdits() {
+    CompletePendingInsert();
+    if (!mUnannouncedEdits) return;
+    mUnannouncedEdits = false;
+    emit TextChanged();
+}
+
+// --- the Errors pane ---
+
+void Inkwell::SetViewFlag(bool open) {
+    OpenErrorsPane(open);
+}
+
+void Inkwell::OpenErrorsPane(bool open) {
+    mViewFlag = open;
+    mErrorsButton->setChecked(open);
+    if (open) {
+        QString caption = QStringLiteral("Errors");
+        TextBlock content;
+        emit ContentRequested(caption, content);
+        mErrors->setHtml(QString::fromStdString(content.Text()));
+    }
+    const bool wasHidden = mErrors->isHidden();
+    mErrors->setVisible(open);
+    if (open && wasHidden) {
+        // A quarter of the width, unless the user has set the split already.
+        const int width = mSplitter->width();
+        if (mSplitter->sizes().value(1) == 0) mSplitter->setSizes({width - width / 4, width / 4});
+    }
+}
+
+void Inkwell::ErrorLinkClicked(const QUrl& url) {
+    const int64_t line = LineOfLink(url.toString());
+    if (line > 0) GotoLine(line);
+}
+
+// --- search and moving ---
+
+void Inkwell::SetSearchText(const QString& text) {
+    mSearchText = text;
+}
+
+bool Inkwell::FindNext() {
+    if (mSearchText.isEmpty()) return false;
+    const QByteArray needle = mSearchText.toUtf8();
+    const long length = Send(Sci::SCI_GETLENGTH);
+    Send(Sci::SCI_SETSEARCHFLAGS, 0);  // plain text, any letter case
+    long found = FindBetween(needle, Send(Sci::SCI_GETSELECTIONEND), length);
+    if (found < 0) found = FindBetween(needle, 0, length);  // wrapping round to the top
+    if (found < 0) {
+        mPlatform.MsgBox(this, QStringLiteral("Cannot find \"%1\".").arg(mSearchText), MsgButtons::OK,
+                         MsgIcon::Information, Platform::AppTitle());
+        return false;
+    }
+    Send(Sci::SCI_SETSEL, found, Send(Sci::SCI_GETTARGETEND));
+    Send(Sci::SCI_SCROLLCARET);
+    return true;
+}
+
+long Inkwell::FindBetween(const QByteArray& needle, long start, long end) const {
+    Send(Sci::SCI_SETTARGETRANGE, start, end);
+    return mEditor->SendScintilla(Sci::SCI_SEARCHINTARGET, static_cast<uintptr_t>(needle.size()),
+                                  needle.constData());
+}
+
+void Inkwell::GotoLine(int64_t line) {
+    const int64_t lines = Send(Sci::SCI_GETLINECOUNT);
+    const long target = static_cast<long>(std::clamp<int64_t>(line, 1, lines) - 1);
+    Send(Sci::SCI_ENSUREVISIBLEENFORCEPOLICY, target);
+    Send(Sci::SCI_GOTOLINE, target);
+    mEditor->setFocus();
+}
+
+// --- notifications ---
+
+void Inkwell::AppDeactivated() {
+    // A list or tip left open would float over whatever window the user went to.
+    Send(Sci::SCI_AUTOCCANCEL);
+    Send(Sci::SCI_CALLTIPCANCEL);
+    ++mDeactivatedCount;
+}
+
+void Inkwell::FormClicked() {
+    ++mFormClickedCount;
+    mEditor->setFocus();
+}
+
+// --- dropped files ---
+
+bool Inkwell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != mEditor->viewport()) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (!IsFileDrop(event)) break;
+        static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::Drop:
+        if (!IsFileDrop(event)) break;
+        DropFiles(static_cast<QDropEvent*>(event));
+        return true;
+    default:
+        break;
+    }
+    // Dragged text is the editor's own business.
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Inkwell::IsFileDrop(const QEvent* event) const {
+    const QMimeData* data = static_cast<const QDropEvent*>(event)->mimeData();
+    if (!data || !data->hasUrls()) return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+void Inkwell::DropFiles(QDropEvent* event) {
+    const QPoint at = event->position().toPoint();
+    emit DataDropped(event->mimeData(), static_cast<int>(event->dropAction()),
+                     static_cast<int>(event->buttons()), ShiftState(event->modifiers()), at.x(), at.y());
+    event->acceptProposedAction();
+}

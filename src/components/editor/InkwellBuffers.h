@@ -1,0 +1,47 @@
+#pragma once
+// The editor buffers (Scintilla documents) an Inkwell makes for its views. Each view owns its buffer and
+// lets it go through the function Releaser() gives; the Inkwell lets go of every buffer still held when it
+// is destroyed, after which a view's late release does nothing instead of calling into a dead editor.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class QsciScintilla;
+
+class InkwellBuffers {
+  public:
+    // Above this many bytes a buffer keeps no styles: a large file opens at once and shows plain.
+    static constexpr size_t kStylingLimit = 16u * 1024u * 1024u;
+
+    explicit InkwellBuffers(QsciScintilla& editor);
+    ~InkwellBuffers();
+    InkwellBuffers(const InkwellBuffers&) = delete;
+    InkwellBuffers& operator=(const InkwellBuffers&) = delete;
+
+    // A new empty buffer with room for bytes; unstyled when bytes is above the limit.
+    void* Create(size_t bytes);
+    bool Owns(void* buffer) const;
+    // Whether the buffer was made without styles.
+    bool IsPlain(void* buffer) const;
+    static bool NeedsPlain(size_t bytes) { return bytes > kStylingLimit; }
+    // The kind the buffer's lexer was last set up for ("" when never).
+    const std::string& LexedKind(void* buffer) const;
+    void SetLexedKind(void* buffer, const std::string& kind);
+    // How a view lets its buffer go; safe to call after this object is gone.
+    std::function<void(void*)> Releaser() const;
+
+  private:
+    struct Entry {
+        bool plain = false;
+        std::string lexedKind;
+    };
+    struct Ledger {
+        QsciScintilla* editor;
+        std::unordered_map<void*, Entry> entries;
+        void Release(void* buffer);
+    };
+
+    std::shared_ptr<Ledger> mLedger;
+};
