@@ -49,6 +49,12 @@ QString frmAbout::VersionText() {
         .arg(PENWICK_VERSION_PATCH);
 }
 
+void frmAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the screen, not on the window that opened it.
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
 void frmAbout::Form_Load() {
     setWindowTitle(QStringLiteral("About ") + Platform::AppTitle());
     lblVersion->setText(VersionText());

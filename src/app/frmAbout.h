@@ -17,6 +17,9 @@ public:
     QLabel* picIcon = nullptr;
     QPushButton* cmdOK = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Form_Load();
     int Px(int twips) const;

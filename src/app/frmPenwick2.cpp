@@ -13,6 +13,7 @@
 #include "platform/WaitPointer.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -35,6 +36,7 @@ frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, 
     setWindowIcon(AppIcon::Make());
     CreateControls();
     CreateMenus();
+    AddTabKeys();
     ConnectEvents();
     Initialize();
     resize(Px(kInitialWidth), Px(kInitialHeight));
@@ -170,6 +172,22 @@ void frmPenwick2::ConnectEvents() {
     connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
 }
 
+void frmPenwick2::AddTabKeys() {
+    // Keyboard access to the strip: the next and previous tab, wrapping round.
+    auto step = [this](int by) {
+        if (mTabCount == 0) return;
+        SwitchToTab((mCurrentTab - 1 + by + mTabCount) % mTabCount + 1);
+    };
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this,
+                [=, this] { Guarded([=] { step(1); }); });
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this,
+                [=, this] { Guarded([=] { step(-1); }); });
+}
+
 void frmPenwick2::Guarded(const std::function<void()>& handler) {
     try {
         handler();
@@ -190,6 +208,9 @@ void frmPenwick2::Initialize() {
         mCodeContainers->ParseClock().StartTime = std::chrono::system_clock::now();
         mCodeContainers->StyleParser().Parse(mCodeContainers->StyleText());
         mCodeContainers->ParseClock().EndTime = std::chrono::system_clock::now();
+        // Start-up never stops for a bad rule; the user learns of it without a box in the way.
+        for (const std::string& problem : mCodeContainers->StyleParser().Problems())
+            qWarning().noquote() << "AppStyles.css" << QString::fromStdString(problem);
     }
     AddTab();
 }

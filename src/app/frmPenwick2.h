@@ -86,6 +86,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void ConnectEvents();
+    void AddTabKeys();
     void Form_Resize();
     void SetStatusText(const QString& text);
     void AskToSaveChangedTabs();

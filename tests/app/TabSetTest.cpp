@@ -235,3 +235,21 @@ TEST_F(TabSet, AFailedSaveOnCloseKeepsTheTab) {
         << platform.boxes[1].text.toStdString();
     EXPECT_EQ(window->Tab(1).Modified, Yes);
 }
+
+TEST_F(TabSet, CtrlTabAndCtrlPageKeysStepThroughTheTabs) {
+    ThreeFiles();
+    window->activateWindow();
+    QWidget* editor = window->Inkwell1()->Editor();
+    struct Step {
+        QKeyCombination key;
+        int current;
+    } steps[] = {{Qt::CTRL | Qt::Key_Tab, 1},  // from the last tab round to the first
+                 {Qt::CTRL | Qt::Key_PageDown, 2},
+                 {Qt::CTRL | Qt::Key_PageUp, 1},
+                 {Qt::CTRL | Qt::Key_PageUp, 3}};
+    for (const Step& s : steps) {
+        QTest::keyClick(editor, s.key.key(), s.key.keyboardModifiers());
+        EXPECT_EQ(window->CurrentTab(), s.current);
+    }
+    EXPECT_TRUE(ShownText().startsWith(QStringLiteral("three 1\n")));
+}

@@ -158,6 +158,8 @@ void Inkwell::ConfigureEditor() {
     Send(Sci::SCI_SETMARGINWIDTHN, 1, 0);
     Send(Sci::SCI_SETMARGINWIDTHN, 2, 0);
     Send(Sci::SCI_SETMARGINLEFT, 0, 6);
+    // The horizontal bar appears once a line is wider than the view, not before.
+    Send(Sci::SCI_SETSCROLLWIDTH, 1);
     Send(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     Send(Sci::SCI_SETCARETLINEVISIBLE, 1);
     Send(Sci::SCI_SETCARETLINEVISIBLEALWAYS, 1);

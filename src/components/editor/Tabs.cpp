@@ -158,7 +158,9 @@ void Tabs::Measure() {
 }
 
 void Tabs::MeasureButton(Button& button, const QFontMetrics& metrics) const {
-    button.shown = metrics.elidedText(button.caption, Qt::ElideRight, kMaxCaptionWidth);
+    // A tab whose file has no name yet gets a quiet stand-in rather than a blank button.
+    button.shown = button.caption.isEmpty() ? QStringLiteral("untitled")
+                                            : metrics.elidedText(button.caption, Qt::ElideRight, kMaxCaptionWidth);
     const int marker = button.modified ? kMarkerSize + kMarkerGap : 0;
     const int text = metrics.horizontalAdvance(button.shown);
     button.width = std::max(kMinButtonWidth, kPadLeft + marker + text + kCloseGap + kCloseSize + kPadRight);
@@ -309,9 +311,17 @@ void Tabs::PaintButton(QPainter& painter, int tab) const {
         painter.setRenderHint(QPainter::Antialiasing, false);
         x += kMarkerSize + kMarkerGap;
     }
+    painter.save();
+    if (b.caption.isEmpty()) {
+        QFont italic = painter.font();
+        italic.setItalic(true);
+        painter.setFont(italic);
+        ink.setAlphaF(0.6);
+    }
     painter.setPen(ink);
     const QRect textRect(x, 0, r.x() + r.width() - kPadRight - kCloseSize - kCloseGap - x, height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, b.shown);
+    painter.restore();
     PaintClose(painter, tab, r, ink);
 }
 
