@@ -1,0 +1,76 @@
+#pragma once
+// One server connection and the transfers over it, on libcurl: FTP, FTPS (explicit TLS, required and
+// verified) and SFTP (password or key; host key checked). The connection made by Connect is reused by
+// every later transfer; a dropped one is made again once, quietly. Synchronous and free of Qt: the window
+// side runs it off the user-interface thread. Failures raise a Failure whose description names the
+// server, the file and the cause.
+#include "components/filelink/HostTrust.h"
+#include "components/filelink/ServerAddress.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Credentials {
+    std::string password;
+    std::string privateKeyFile;  // SFTP; empty: password
+    std::string publicKeyFile;
+    std::string keyPassphrase;
+};
+
+struct RemoteEntry {
+    std::string name;
+    bool isFolder = false;
+    uint64_t size = 0;
+    int64_t modified = -1;  // seconds since 1970, -1 unknown
+};
+
+struct RemoteStat {
+    bool exists = false;
+    uint64_t size = 0;
+    int64_t modified = -1;
+    int permissions = -1;  // e.g. 0644; -1 unknown
+};
+
+// Told of bytes moved; answers false to cancel the transfer.
+using TransferProgress = std::function<bool(uint64_t done, uint64_t total)>;
+
+// Raised by Download for a file that is not there: an ordinary outcome, told apart from failures.
+struct RemoteFileMissing {};
+
+class RemoteSession {
+public:
+    RemoteSession(ServerAddress address, Credentials credentials, HostTrust& trust);
+    ~RemoteSession();
+    RemoteSession(const RemoteSession&) = delete;
+    RemoteSession& operator=(const RemoteSession&) = delete;
+
+    const ServerAddress& Address() const { return mAddress; }
+    // Logs in (and checks the host key or certificate). Raises a Failure when it cannot.
+    void Connect();
+    bool IsConnected() const;
+    // Logins this session has made: the first, and one for each dropped connection made again.
+    int Logins() const { return mLogins; }
+
+    std::vector<RemoteEntry> List(const std::string& folder);
+    RemoteStat Stat(const std::string& path);
+    // The file's bytes; raises RemoteFileMissing when it is not there.
+    std::string Download(const std::string& path, const TransferProgress& progress = {});
+    // Writes the file so that nobody ever sees half of it: upload under a temporary name in the same folder,
+    // check its size, rename it over the target, put the target's permissions back. Where the server
+    // refuses a step the fallback is explicit and named in notes (for the user).
+    void Upload(const std::string& path, std::string_view bytes, const TransferProgress& progress = {},
+                std::vector<std::string>* notes = nullptr);
+    void Delete(const std::string& path);
+
+private:
+    struct Impl;
+    ServerAddress mAddress;
+    Credentials mCredentials;
+    HostTrust& mTrust;
+    std::unique_ptr<Impl> mImpl;
+    int mLogins = 0;
+};

@@ -1,0 +1,1 @@
+#include "components/filelink/ServerAddress.h"

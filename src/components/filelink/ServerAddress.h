@@ -1,0 +1,31 @@
+#pragma once
+// Which server a link talks to, and how a path on it becomes a URL. No password lives here.
+#include <string>
+
+enum class Protocol { Ftp, Ftps, Sftp };
+
+struct ServerAddress {
+    Protocol protocol = Protocol::Ftp;
+    std::string host;
+    int port = 0;  // 0: the protocol's own (21, 21, 22)
+    std::string user;
+    std::string startFolder = "/";
+
+    int EffectivePort() const;
+    // "ftp", "ftps", "sftp": the scheme of URLs; FTPS is explicit TLS on an ftp:// URL, so this is
+    // what users read, not what goes on the wire.
+    std::string SchemeName() const;
+    // "sftp://anna@example.org:2222" — the form shown to users and kept in full paths.
+    std::string Display() const;
+    // The URL of a server path ("/htdocs/a b.php"): every segment percent-encoded, a folder path keeps
+    // its trailing slash. Raises a Failure for a path holding CR or LF.
+    std::string UrlFor(const std::string& path) const;
+    // The key that identifies the server for credentials kept in memory: protocol, user, host and port.
+    std::string Key() const;
+
+    // Reads the Display() form followed by a path: "sftp://anna@example.org:2222/htdocs/index.php".
+    // Answers false for anything else.
+    static bool Parse(const std::string& fullPath, ServerAddress& address, std::string& path);
+    static std::string PercentEncodePath(const std::string& path);
+    static std::string PercentDecode(const std::string& text);
+};

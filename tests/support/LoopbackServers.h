@@ -1,0 +1,60 @@
+#pragma once
+// Real servers for the integration tests, started on free loopback ports in temporary folders and
+// stopped when the object goes. A missing server program fails loudly (a Failure), never a skip.
+#include <string>
+
+struct ServerLogin {
+    std::string host = "127.0.0.1";
+    int port = 0;
+    std::string user;
+    std::string password;
+};
+
+// pyftpdlib: plain FTP, one user whose home is root (paths on the server are relative to root: "/a.txt").
+class FtpServer {
+public:
+    explicit FtpServer(const std::string& root);
+    ~FtpServer();
+    const ServerLogin& Login() const { return mLogin; }
+    int LoginCount() const;  // successful logins so far
+    void Stop();             // kills the server now (a connection in the middle of a transfer drops)
+private:
+    ServerLogin mLogin;
+    int mPid = -1;
+    std::string mLog;
+};
+
+// proftpd with mod_tls: explicit FTPS, TLS required; a throwaway self-signed certificate made here.
+class FtpsServer {
+public:
+    explicit FtpsServer(const std::string& root);
+    ~FtpsServer();
+    const ServerLogin& Login() const { return mLogin; }
+    const std::string& CertificateFile() const { return mCertificate; }  // PEM, to trust it as a CA
+    int LoginCount() const;
+    void Stop();
+private:
+    ServerLogin mLogin;
+    int mPid = -1;
+    std::string mDir, mCertificate, mLog;
+};
+
+// OpenSSH sshd with the internal sftp subsystem; a host key and a user key made here. No chroot: server
+// paths are the absolute local paths under root.
+class SftpServer {
+public:
+    explicit SftpServer(const std::string& root);
+    ~SftpServer();
+    const ServerLogin& Login() const { return mLogin; }  // user is the user running the tests
+    const std::string& PrivateKeyFile() const { return mUserKey; }
+    const std::string& PublicKeyFile() const { return mUserKeyPub; }
+    // A known_hosts line for this server's host key, and its "SHA256:..." fingerprint.
+    const std::string& KnownHostsLine() const { return mKnownHostsLine; }
+    const std::string& HostKeyFingerprint() const { return mFingerprint; }
+    int LoginCount() const;
+    void Stop();
+private:
+    ServerLogin mLogin;
+    int mPid = -1;
+    std::string mDir, mUserKey, mUserKeyPub, mKnownHostsLine, mFingerprint, mLog;
+};
