@@ -66,4 +66,15 @@ inline void ReportAbsolute(const std::string& name, double ours, const std::stri
     std::fflush(stdout);
 }
 
+// The line for a figure where more is better (throughput): ours must reach goal times the reference.
+inline void ReportAtLeast(const std::string& name, double ours, const std::string& unit,
+                          const std::string& reference, double refValue, const std::string& refUnit,
+                          double goal, const std::string& note = {}) {
+    const double ratio = refValue > 0 ? ours / refValue : 0;
+    std::printf("bench %s: ours %.3f %s, %s %.3f %s, ratio %.2f (goal >= %g)%s%s\n", name.c_str(), ours,
+                unit.c_str(), reference.c_str(), refValue, refUnit.c_str(), ratio, goal,
+                note.empty() ? "" : (" " + note).c_str(), ratio < goal ? " PAST GOAL" : "");
+    std::fflush(stdout);
+}
+
 }  // namespace bench

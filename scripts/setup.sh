@@ -13,7 +13,7 @@ packages=(
   # a display for running the window on a machine without one, and fonts worth looking at
   xvfb xauth x11-apps imagemagick fonts-dejavu-core fonts-noto-core
   # real peers for the integration tests
-  python3 python3-pyftpdlib python3-openssl openssh-server openssh-client proftpd-basic php-cli curl
+  python3 python3-pyftpdlib python3-openssl openssh-server openssh-client proftpd-basic php-cli curl openssl
 )
 
 missing=()

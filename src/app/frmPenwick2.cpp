@@ -30,8 +30,9 @@ constexpr float kStatusHeight = 375;
 constexpr float kTabsHeight = 375;
 }  // namespace
 
-frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, QWidget* parent)
-    : QMainWindow(parent), mPlatform(platform), mEnvironment(environment) {
+frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, FileLinkServices links,
+                         QWidget* parent)
+    : QMainWindow(parent), mPlatform(platform), mEnvironment(environment), mLinkServices(std::move(links)) {
     setWindowTitle(QStringLiteral("Penwick"));
     setWindowIcon(AppIcon::Make());
     CreateControls();
@@ -283,6 +284,10 @@ void frmPenwick2::mousePressEvent(QMouseEvent* event) {
     // Only clicks on the bare window area arrive here; the controls take their own.
     QMainWindow::mousePressEvent(event);
     Guarded([this] { mInkwell->FormClicked(); });
+}
+
+std::shared_ptr<FileLink> frmPenwick2::NewFileLink() {
+    return std::make_shared<FileLink>(mPlatform, this, mLinkServices);
 }
 
 QString frmPenwick2::StatusText() const {

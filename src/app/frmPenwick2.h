@@ -25,7 +25,9 @@ class Tabs;
 class frmPenwick2 : public QMainWindow {
     Q_OBJECT
 public:
-    frmPenwick2(Platform& platform, const AppEnvironment& environment, QWidget* parent = nullptr);
+    // links: what every tab's file link uses for servers; without it, tabs know local files only.
+    frmPenwick2(Platform& platform, const AppEnvironment& environment, FileLinkServices links = {},
+                QWidget* parent = nullptr);
     ~frmPenwick2() override;
 
     // --- the tab set ---
@@ -46,6 +48,8 @@ public:
     const MainLayout& LastLayout() const { return mLastLayout; }
     CodeContainers* Containers() const { return mCodeContainers.get(); }
     Platform& GetPlatform() const { return mPlatform; }
+    // A fresh file link, as every tab gets one.
+    std::shared_ptr<FileLink> NewFileLink();
     QAction* Menu(const char* name) const;
     // Converts between twips and this window's pixels.
     int Px(float twips) const;
@@ -97,6 +101,7 @@ private:
 
     Platform& mPlatform;
     AppEnvironment mEnvironment;
+    FileLinkServices mLinkServices;
     std::unique_ptr<CodeContainers> mCodeContainers;
     std::unique_ptr<StyleSheet> mStyleSheet;
     std::vector<TabRecord> mTabs;

@@ -20,7 +20,7 @@ void frmPenwick2::AddTab() {
     ++mTabCount;
     mTabs.emplace_back();
     TabRecord& record = mTabs.back();
-    record.File = std::make_shared<FileLink>(mPlatform, this);
+    record.File = NewFileLink();
     Load();  // the window loads when the tab set first touches its controls
     mTabsStrip->setVisible(true);
     mInkwell->setVisible(true);

@@ -1,6 +1,8 @@
 #pragma once
 // Real servers for the integration tests, started on free loopback ports in temporary folders and
 // stopped when the object goes. A missing server program fails loudly (a Failure), never a skip.
+#include "ServerProcess.h"
+
 #include <string>
 
 struct ServerLogin {
@@ -19,9 +21,8 @@ public:
     int LoginCount() const;  // successful logins so far
     void Stop();             // kills the server now (a connection in the middle of a transfer drops)
 private:
+    ServerProcess mProcess{"ftp"};
     ServerLogin mLogin;
-    int mPid = -1;
-    std::string mLog;
 };
 
 // proftpd with mod_tls: explicit FTPS, TLS required; a throwaway self-signed certificate made here.
@@ -33,10 +34,12 @@ public:
     const std::string& CertificateFile() const { return mCertificate; }  // PEM, to trust it as a CA
     int LoginCount() const;
     void Stop();
+
 private:
+    void WriteConfiguration();
+    ServerProcess mProcess{"ftps"};
     ServerLogin mLogin;
-    int mPid = -1;
-    std::string mDir, mCertificate, mLog;
+    std::string mCertificate, mGreeting;
 };
 
 // OpenSSH sshd with the internal sftp subsystem; a host key and a user key made here. No chroot: server
@@ -53,8 +56,11 @@ public:
     const std::string& HostKeyFingerprint() const { return mFingerprint; }
     int LoginCount() const;
     void Stop();
+
 private:
+    void MakeKeys();
+    void WriteConfiguration();
+    ServerProcess mProcess{"sftp"};
     ServerLogin mLogin;
-    int mPid = -1;
-    std::string mDir, mUserKey, mUserKeyPub, mKnownHostsLine, mFingerprint, mLog;
+    std::string mUserKey, mUserKeyPub, mKnownHostsLine, mFingerprint, mGreeting;
 };

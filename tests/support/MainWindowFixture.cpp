@@ -13,10 +13,13 @@ void MainWindowFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     environment.programFolder = dir.path();
     environment.programFile = dir.path() + QStringLiteral("/penwick");
+    trust = std::make_unique<ScriptedHostTrust>(dir.filePath("known_hosts").toStdString());
+    links.dialogs = &serverDialogs;
+    links.trust = trust.get();
 }
 
 void MainWindowFixture::Start() {
-    window = std::make_unique<frmPenwick2>(platform, environment);
+    window = std::make_unique<frmPenwick2>(platform, environment, links);
     window->show();
     QCoreApplication::processEvents();
 }

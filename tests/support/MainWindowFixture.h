@@ -1,7 +1,9 @@
 #pragma once
 // A main window on the offscreen platform, answering through a scripted platform, with its program
 // folder in a temporary folder.
+#include "ScriptedHostTrust.h"
 #include "ScriptedPlatform.h"
+#include "ScriptedServerDialogs.h"
 #include "app/frmPenwick2.h"
 
 #include <QTemporaryDir>
@@ -31,6 +33,10 @@ protected:
 
     QTemporaryDir dir;
     ScriptedPlatform platform;
+    ScriptedServerDialogs serverDialogs;
+    std::unique_ptr<ScriptedHostTrust> trust;
+    // What the window's file links use; tests that talk to servers fill knownCredentials.
+    FileLinkServices links;
     AppEnvironment environment;
     std::unique_ptr<frmPenwick2> window;
 };

@@ -11,7 +11,14 @@ std::string FileInfo::ExtensionOf(const std::string& name) {
 }
 
 void FileInfo::SetFullPath(const std::string& path) {
+    ServerAddress server;
+    std::string serverPath;
+    if (ServerAddress::Parse(path, server, serverPath)) {
+        SetServerFile(server, serverPath);
+        return;
+    }
     mRemote = false;
+    mServer = {};
     mFullPath = path;
     mRemotePath.clear();
     mFilePath = path;
@@ -19,4 +26,18 @@ void FileInfo::SetFullPath(const std::string& path) {
     mExtension = ExtensionOf(mFileName);
     mFolderPath = path.substr(0, path.size() - mFileName.size());
     mServerFolder = mFolderPath;
+}
+
+void FileInfo::SetServerFile(const ServerAddress& address, const std::string& serverPath) {
+    mRemote = true;
+    mServer = address;
+    mFileName = NameOf(serverPath);
+    mExtension = ExtensionOf(mFileName);
+    mServerFolder = serverPath.substr(0, serverPath.size() - mFileName.size());
+    if (mServerFolder.empty()) mServerFolder = "/";
+    const std::string server = address.Display();
+    mFullPath = server + mServerFolder + mFileName;
+    mRemotePath = mFullPath;
+    mFilePath = mFullPath;
+    mFolderPath = server + mServerFolder;
 }

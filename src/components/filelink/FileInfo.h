@@ -1,18 +1,27 @@
 #pragma once
 // Describes one file, local or on a server. A new FileInfo names no file.
+#include "components/filelink/ServerAddress.h"
+
 #include <string>
 
 class FileInfo {
 public:
     bool IsRemote() const { return mRemote; }
     const std::string& FullPath() const { return mFullPath; }
-    // Names a local or network file by its path; the other texts follow from it.
+    // Names a file by its full path: a local or network path, or a server file in the form
+    // "sftp://anna@example.org:2222/htdocs/index.php" (no password); the other texts follow from it.
     void SetFullPath(const std::string& path);
+    // Names a file on a server by its path there ("/htdocs/index.php").
+    void SetServerFile(const ServerAddress& address, const std::string& serverPath);
+    // The server of a server file (meaningful only when IsRemote()).
+    const ServerAddress& Server() const { return mServer; }
     const std::string& RemotePath() const { return mRemotePath; }
     const std::string& FilePath() const { return mFilePath; }
     const std::string& FileName() const { return mFileName; }
     const std::string& Extension() const { return mExtension; }    // with its dot; "" when none
     const std::string& FolderPath() const { return mFolderPath; }  // ends with a separator
+    // The folder as the tab's own link addresses it: the server path ("/htdocs/") of a server file,
+    // the folder of a local one.
     const std::string& ServerFolder() const { return mServerFolder; }
     bool NamesFile() const { return !mFileName.empty(); }
 
@@ -29,4 +38,5 @@ protected:
     std::string mExtension;
     std::string mFolderPath;
     std::string mServerFolder;
+    ServerAddress mServer;
 };

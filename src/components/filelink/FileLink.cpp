@@ -1,5 +1,6 @@
 #include "components/filelink/FileLink.h"
 
+#include "components/filelink/UploadPortal.h"
 #include "components/text/SafeFile.h"
 #include "components/text/TextBlock.h"
 #include "platform/Failure.h"
@@ -7,11 +8,93 @@
 
 #include <filesystem>
 
-FileLink::FileLink(Platform& platform, QWidget* owner) : mPlatform(platform), mOwner(owner) {}
+FileLink::FileLink(Platform& platform, QWidget* owner, FileLinkServices services)
+    : mPlatform(platform), mOwner(owner), mServices(std::move(services)) {}
+
+FileLink::~FileLink() = default;
+
+// --- the connection ---
+
+bool FileLink::IsConnected() const {
+    return mSession && mSession->IsConnected();
+}
+
+void FileLink::Connect(std::string&, std::string&) {
+    if (!mServices.dialogs || !mServices.trust) return;
+    std::optional<ServerAddress> last;
+    if (mSession) last = mSession->Address();
+    const std::optional<ConnectAnswer> answer = mServices.dialogs->AskConnection(mOwner, last);
+    if (!answer) return;
+    auto session = std::make_shared<RemoteSession>(answer->address, answer->credentials, *mServices.trust);
+    Run("Connecting to " + answer->address.Display(), [&](const TransferProgress&) { session->Connect(); });
+    mSession = session;
+    mFolder = answer->address.startFolder.empty() ? "/" : answer->address.startFolder;
+    if (mFolder.back() != '/') mFolder += '/';
+}
+
+std::shared_ptr<RemoteSession> FileLink::SessionFor(const ServerAddress& server, bool mayAsk) {
+    if (mSession && mSession->Address().Key() == server.Key()) return mSession;
+    if (!mServices.trust) return nullptr;
+    std::optional<Credentials> credentials;
+    if (mServices.knownCredentials) credentials = mServices.knownCredentials(server);
+    if (!credentials) {
+        // A link that has not connected yet may ask; one already on another server keeps it.
+        if (!mayAsk || mSession) return nullptr;
+        std::string a, b;
+        Connect(a, b);
+        return mSession && mSession->Address().Key() == server.Key() ? mSession : nullptr;
+    }
+    auto session = std::make_shared<RemoteSession>(server, *credentials, *mServices.trust);
+    Run("Connecting to " + server.Display(), [&](const TransferProgress&) { session->Connect(); });
+    if (!mSession) mSession = session;
+    return session;
+}
+
+void FileLink::Run(const std::string& label, const std::function<void(const TransferProgress&)>& work) {
+    if (mServices.run)
+        mServices.run(mOwner, label, work);
+    else
+        work(TransferProgress());
+}
+
+// --- the dialogs ---
+
+std::string FileLink::Browse(bool save, const std::string& filter, int filterIndex,
+                             const std::string& offeredName) {
+    if (!IsConnected() || !mServices.dialogs) return {};
+    BrowseRequest request;
+    request.save = save;
+    request.filter = filter;
+    request.filterIndex = filterIndex;
+    request.folder = mInfo.IsRemote() && mInfo.Server().Key() == mSession->Address().Key()
+                         ? mInfo.ServerFolder()
+                         : mFolder;
+    request.offeredName = offeredName;
+    return mServices.dialogs->Browse(mOwner, *mSession, request);
+}
+
+void FileLink::ShowOpenDialog(const std::string& filter, int filterIndex) {
+    const std::string path = Browse(false, filter, filterIndex, {});
+    mInfo = FileInfo();
+    if (path.empty()) return;
+    mInfo.SetServerFile(mSession->Address(), path);
+    mFolder = mInfo.ServerFolder();
+}
+
+void FileLink::ShowSaveDialog(const std::string& filter, int filterIndex, const std::string& offeredName) {
+    const std::string path = Browse(true, filter, filterIndex, offeredName);
+    mInfo = FileInfo();
+    if (path.empty()) return;
+    mInfo.SetServerFile(mSession->Address(), path);
+    mFolder = mInfo.ServerFolder();
+}
+
+// --- reading ---
 
 bool FileLink::ReadFile(const FileInfo& info, TextBlock& block) {
     mLastFailed = false;
     if (info.FilePath().empty()) return false;
+    if (info.IsRemote()) return ReadServerFile(info, block);
     if (!block.LoadFromFile(info.FilePath())) {
         std::error_code error;
         mLastFailed = std::filesystem::exists(info.FilePath(), error);
@@ -20,16 +103,128 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block) {
     return true;
 }
 
+bool FileLink::ReadServerFile(const FileInfo& info, TextBlock& block) {
+    const std::shared_ptr<RemoteSession> session = SessionFor(info.Server(), false);
+    if (!session) return false;
+    const std::string path = info.ServerFolder() + info.FileName();
+    std::string bytes;
+    try {
+        Run("Reading " + info.RemotePath(), [&](const TransferProgress& progress) {
+            const RemoteStat stat = session->Stat(path);
+            bytes = session->Download(path, progress);
+            mStamps[info.RemotePath()] = {stat.size, stat.modified};
+        });
+    } catch (const RemoteFileMissing&) {
+        return false;
+    } catch (...) {
+        mLastFailed = true;
+        throw;
+    }
+    block.LoadFromBytes(std::move(bytes));
+    return true;
+}
+
+std::string FileLink::ReadText(const std::string& path) {
+    mLastFailed = false;
+    if (IsConnected()) {
+        std::string bytes;
+        try {
+            Run("Reading " + mSession->Address().Display() + path,
+                [&](const TransferProgress& progress) { bytes = mSession->Download(path, progress); });
+        } catch (const RemoteFileMissing&) {
+            return {};
+        } catch (const std::exception&) {
+            mLastFailed = true;
+            return {};
+        }
+        TextBlock block;
+        block.LoadFromBytes(std::move(bytes));
+        return block.Text();
+    }
+    std::string bytes;
+    if (!FileExists(path)) return {};
+    mLastFailed = !SafeFile::ReadAll(path, bytes).empty();
+    if (mLastFailed) return {};
+    TextBlock block;
+    block.LoadFromBytes(std::move(bytes));
+    return block.Text();
+}
+
+bool FileLink::FileExists(const std::string& path) {
+    mLastFailed = false;
+    if (IsConnected()) {
+        bool exists = false;
+        try {
+            Run("Looking for " + mSession->Address().Display() + path,
+                [&](const TransferProgress&) { exists = mSession->Stat(path).exists; });
+        } catch (const std::exception&) {
+            mLastFailed = true;
+        }
+        return exists;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// --- writing ---
+
 bool FileLink::SaveFile(const FileInfo& info, TextBlock& block) {
     mLastFailed = false;
     FileInfo target = info;
     if (!target.NamesFile() && !AskWhereToSave(target)) return false;
-    if (!block.SaveToFile(target.FilePath())) {
+    bool saved = false;
+    try {
+        if (target.IsRemote()) {
+            saved = SaveServerFile(target, block);
+        } else {
+            saved = block.SaveToFile(target.FilePath());
+            if (!saved) throw Failure(block.LastError());
+        }
+    } catch (...) {
         mLastFailed = true;
-        throw Failure(block.LastError());
+        throw;
     }
-    mInfo = target;
+    if (saved) mInfo = target;
+    return saved;
+}
+
+bool FileLink::SaveServerFile(const FileInfo& info, TextBlock& block) {
+    const std::shared_ptr<RemoteSession> session = SessionFor(info.Server(), true);
+    if (!session)
+        throw Failure("Cannot save " + info.RemotePath() + ": there is no connection to " +
+                      info.Server().Display() + ".");
+    if (ChangedByOthers(*session, info)) {
+        const MsgAnswer answer = mPlatform.MsgBox(
+            mOwner,
+            QString::fromStdString(info.RemotePath() + " has changed on the server since it was opened.\n\n"
+                                                       "Overwrite it with your version?"),
+            MsgButtons::YesNo, MsgIcon::Exclamation, Platform::AppTitle());
+        if (answer != MsgAnswer::Yes) return false;
+    }
+    const std::string bytes = block.ToBytes();
+    const std::string path = info.ServerFolder() + info.FileName();
+    std::vector<std::string> notes;
+    Run("Saving " + info.RemotePath(), [&](const TransferProgress& progress) {
+        session->Upload(path, bytes, progress, &notes);
+        const RemoteStat stat = session->Stat(path);
+        mStamps[info.RemotePath()] = {stat.size, stat.modified};
+    });
+    // A server's way of doing things is said once per link, not on every save.
+    for (const std::string& note : notes)
+        if (mNotesShown.insert(note).second)
+            mPlatform.MsgBox(mOwner, QString::fromStdString(note), MsgButtons::OK, MsgIcon::Information,
+                             Platform::AppTitle());
     return true;
+}
+
+bool FileLink::ChangedByOthers(RemoteSession& session, const FileInfo& info) {
+    const auto known = mStamps.find(info.RemotePath());
+    if (known == mStamps.end()) return false;
+    RemoteStat now;
+    Run("Checking " + info.RemotePath(),
+        [&](const TransferProgress&) { now = session.Stat(info.ServerFolder() + info.FileName()); });
+    if (!now.exists) return false;
+    return now.size != known->second.size || now.modified != known->second.modified;
 }
 
 bool FileLink::SaveText(const std::string& text, TextBlock& block) {
@@ -40,22 +235,13 @@ bool FileLink::SaveText(const std::string& text, TextBlock& block) {
     return SaveFile(mInfo, out);
 }
 
-bool FileLink::FileExists(const std::string& path) {
-    std::error_code error;
-    mLastFailed = false;
-    return std::filesystem::is_regular_file(path, error);
-}
-
-std::string FileLink::ReadText(const std::string& path) {
-    std::string bytes;
-    mLastFailed = !SafeFile::ReadAll(path, bytes).empty();
-    if (mLastFailed) return {};
-    TextBlock block;
-    block.LoadFromBytes(std::move(bytes));
-    return block.Text();
-}
-
 bool FileLink::AskWhereToSave(FileInfo& info) {
+    if (IsConnected()) {
+        ShowSaveDialog("All Files (*.*)|*.*", 1, {});
+        if (!mInfo.NamesFile()) return false;
+        info = mInfo;
+        return true;
+    }
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
     request.filter = QStringLiteral("All Files (*.*)|*.*");
@@ -64,4 +250,25 @@ bool FileLink::AskWhereToSave(FileInfo& info) {
     if (path.isEmpty()) return false;
     info.SetFullPath(path.toStdString());
     return true;
+}
+
+// --- the upload portal ---
+
+void FileLink::ShowUploadPortal() {
+    if (!IsConnected()) {
+        std::string a, b;
+        Connect(a, b);
+        if (!IsConnected()) return;
+    }
+    // The portal uploads while the window goes on: it gets a connection of its own, never the tab's.
+    const ServerAddress& server = mSession->Address();
+    std::optional<Credentials> credentials;
+    if (mServices.knownCredentials) credentials = mServices.knownCredentials(server);
+    if (!credentials) return;
+    auto session = std::make_shared<RemoteSession>(server, *credentials, *mServices.trust);
+    const std::string folder =
+        mInfo.IsRemote() && mInfo.Server().Key() == server.Key() ? mInfo.ServerFolder() : mFolder;
+    auto* portal = new UploadPortal(mPlatform, session, folder, mOwner);
+    portal->setAttribute(Qt::WA_DeleteOnClose);
+    portal->show();
 }

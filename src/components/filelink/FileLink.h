@@ -1,43 +1,94 @@
 #pragma once
-// Where a tab's file lives and how its bytes move. Ordinary outcomes (no file, nothing chosen) come
-// back as answers; everything else raises a Failure whose description names the file and the cause.
+// Where a tab's file lives and how its bytes move: on the local or network file system, or on a server
+// (FTP, FTPS, SFTP) over one connection per link, made by Connect and kept for the link's life. Ordinary
+// outcomes (no connection, no file, nothing chosen) come back as answers; everything else raises a
+// Failure whose description names the server or path, the file and the cause.
 #include "components/filelink/FileInfo.h"
+#include "components/filelink/RemoteSession.h"
+#include "components/filelink/ServerDialogs.h"
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 class Platform;
 class QWidget;
 class TextBlock;
 
+// What a link needs from the program around it; the main window hands the same services to every link.
+struct FileLinkServices {
+    ServerDialogs* dialogs = nullptr;  // none: the link knows local files only
+    HostTrust* trust = nullptr;
+    // The credentials entered for a server in this run, so that a fresh link reads without asking.
+    std::function<std::optional<Credentials>(const ServerAddress&)> knownCredentials;
+    // Runs transfer work so the window never freezes (progress, Cancel); without it, on the caller's thread.
+    std::function<void(QWidget* owner, const std::string& label,
+                       const std::function<void(const TransferProgress&)>& work)>
+        run;
+};
+
 class FileLink {
 public:
-    explicit FileLink(Platform& platform, QWidget* owner = nullptr);
-    virtual ~FileLink() = default;
+    explicit FileLink(Platform& platform, QWidget* owner = nullptr, FileLinkServices services = {});
+    virtual ~FileLink();
 
     const FileInfo& GetFileInfo() const { return mInfo; }
     void SetFileInfo(const FileInfo& info) { mInfo = info; }
 
-    bool IsConnected() const { return false; }
-    void Connect(std::string& unused1, std::string& unused2) {}
+    bool IsConnected() const;
+    // Asks where to connect with the link's own dialog; afterwards IsConnected tells whether it worked.
+    void Connect(std::string& unused1, std::string& unused2);
+    // The server file browser; afterwards FileInfo describes the chosen file, or names none (Cancel).
+    void ShowOpenDialog(const std::string& filter, int filterIndex);
+    void ShowSaveDialog(const std::string& filter, int filterIndex, const std::string& offeredName);
 
-    // The block holds the file's text; false when the file was not read.
+    // The block holds the file's text; false when the file was not read (it is not there, or no
+    // connection to its server can be made without asking).
     bool ReadFile(const FileInfo& info, TextBlock& block);
-    // Stores the block as the described file. Answers false when nothing was written because the user
-    // cancelled the question where to save it; failures raise.
+    // Stores the block as the described file. False when nothing was written because the user said no
+    // or cancelled (where to save, or overwriting a file someone else changed on the server).
     bool SaveFile(const FileInfo& info, TextBlock& block);
     // Stores text (which came from block) as the link's current file.
     bool SaveText(const std::string& text, TextBlock& block);
+    // A path as the link addresses it: a server path on a connected link, a full path otherwise.
     bool FileExists(const std::string& path);
     std::string ReadText(const std::string& path);
-    bool FinishWithFile(const std::string& path) { return true; }
+    bool FinishWithFile(const std::string&) { return true; }
     bool LastOperationFailed() const { return mLastFailed; }
+
+    // Opens the upload portal over the link's server and current folder; connects first if needed.
+    void ShowUploadPortal();
+
+    // The connection; null while not connected.
+    std::shared_ptr<RemoteSession> Session() const { return mSession; }
 
 protected:
     // Asks where to save a file that has no name yet; false when the user cancelled.
     virtual bool AskWhereToSave(FileInfo& info);
 
+private:
+    struct Stamp {
+        uint64_t size = 0;
+        int64_t modified = -1;
+    };
+    std::shared_ptr<RemoteSession> SessionFor(const ServerAddress& server, bool mayAsk);
+    void Run(const std::string& label, const std::function<void(const TransferProgress&)>& work);
+    std::string Browse(bool save, const std::string& filter, int filterIndex, const std::string& offeredName);
+    bool ReadServerFile(const FileInfo& info, TextBlock& block);
+    bool SaveServerFile(const FileInfo& info, TextBlock& block);
+    bool ChangedByOthers(RemoteSession& session, const FileInfo& info);
+
     Platform& mPlatform;
     QWidget* mOwner;
+    FileLinkServices mServices;
     FileInfo mInfo;
     bool mLastFailed = false;
+    std::shared_ptr<RemoteSession> mSession;
+    std::string mFolder;  // the server folder the dialogs start in
+    // Size and time of each server file as this link last read or wrote it.
+    std::map<std::string, Stamp> mStamps;
+    std::set<std::string> mNotesShown;
 };

@@ -49,6 +49,8 @@ public:
     RemoteSession& operator=(const RemoteSession&) = delete;
 
     const ServerAddress& Address() const { return mAddress; }
+    // FTPS: a file of CA certificates (PEM) to verify servers with, in place of the system's.
+    void SetCaFile(const std::string& file);
     // Logs in (and checks the host key or certificate). Raises a Failure when it cannot.
     void Connect();
     bool IsConnected() const;

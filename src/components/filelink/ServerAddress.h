@@ -19,6 +19,11 @@ struct ServerAddress {
     std::string Display() const;
     // The URL of a server path ("/htdocs/a b.php"): every segment percent-encoded, a folder path keeps
     // its trailing slash. Raises a Failure for a path holding CR or LF.
+    // Server paths are absolute: "/htdocs/a.php" is /htdocs/a.php as the server shows it after login (a
+    // server that keeps the user in a home folder shows that folder as "/"). For FTP the first slash is
+    // sent encoded, "ftp://host:21/%2Fhtdocs/a.php", because libcurl reads an FTP URL path from the login
+    // folder otherwise; a path without a leading slash stays relative to the login folder. FTPS uses an
+    // ftp:// URL too (explicit TLS); the user name never goes into the URL.
     std::string UrlFor(const std::string& path) const;
     // The key that identifies the server for credentials kept in memory: protocol, user, host and port.
     std::string Key() const;

@@ -1,0 +1,216 @@
+#include "components/filelink/ConnectionDialog.h"
+
+#include "components/filelink/PasswordVault.h"
+#include "platform/Platform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kNewSite = QStringLiteral("New site");
+
+int DefaultPort(Protocol protocol) {
+    ServerAddress address;
+    address.protocol = protocol;
+    address.port = 0;
+    return address.EffectivePort();
+}
+
+QLineEdit* NewLine(QWidget* parent, const char* name) {
+    auto* line = new QLineEdit(parent);
+    line->setObjectName(QLatin1String(name));
+    return line;
+}
+}  // namespace
+
+ConnectionDialog::ConnectionDialog(Platform& platform, SiteProfiles& profiles, PasswordVault& vault,
+                                   const std::optional<ServerAddress>& last, QWidget* owner)
+    : QDialog(owner), mPlatform(platform), mProfiles(profiles), mVault(vault) {
+    setObjectName(QStringLiteral("connectionDialog"));
+    setWindowTitle(QStringLiteral("Connect to a server"));
+    BuildFields();
+    BuildLayout();
+    Prefill(last);
+}
+
+// Made in the order the Tab key visits them.
+void ConnectionDialog::BuildFields() {
+    mSite = new QComboBox(this);
+    mSite->setObjectName(QStringLiteral("site"));
+    mSite->addItem(kNewSite);
+    for (const SiteProfile& p : mProfiles.List())
+        mSite->addItem(p.name, p.name);
+    mProtocol = new QComboBox(this);
+    mProtocol->setObjectName(QStringLiteral("protocol"));
+    mProtocol->addItem(QStringLiteral("FTP"), int(Protocol::Ftp));
+    mProtocol->addItem(QStringLiteral("FTPS — TLS required"), int(Protocol::Ftps));
+    mProtocol->addItem(QStringLiteral("SFTP"), int(Protocol::Sftp));
+    mHost = NewLine(this, "host");
+    mPort = NewLine(this, "port");
+    mPort->setValidator(new QIntValidator(0, 65535, mPort));
+    mPort->setMaximumWidth(80);
+    mUser = NewLine(this, "user");
+    mPassword = NewLine(this, "password");
+    mPassword->setEchoMode(QLineEdit::Password);
+    mKeyFile = NewLine(this, "keyFile");
+    mKeyFile->setPlaceholderText(QStringLiteral("none: log in with the password"));
+    mBrowseKey = new QPushButton(QStringLiteral("Browse…"), this);
+    mBrowseKey->setObjectName(QStringLiteral("browseKey"));
+    mBrowseKey->setAutoDefault(false);  // Enter connects, wherever the focus is
+    mStartFolder = NewLine(this, "startFolder");
+    mRemember = new QCheckBox(QStringLiteral("&Remember password"), this);
+    mRemember->setObjectName(QStringLiteral("remember"));
+    mKeychainNote =
+        new QLabel(QStringLiteral("No keychain here: the password is kept until Penwick closes."), this);
+    mKeychainNote->setObjectName(QStringLiteral("keychainNote"));
+    mKeychainNote->setVisible(!mVault.KeychainAvailable());
+    mSiteName = NewLine(this, "siteName");
+    connect(mSite, &QComboBox::currentIndexChanged, this, &ConnectionDialog::ChooseSite);
+    connect(mProtocol, &QComboBox::currentIndexChanged, this, &ConnectionDialog::ProtocolChanged);
+    connect(mBrowseKey, &QPushButton::clicked, this, &ConnectionDialog::BrowseKeyFile);
+    for (QLineEdit* line : {mHost, mPort, mUser})
+        connect(line, &QLineEdit::textChanged, this, &ConnectionDialog::Refresh);
+}
+
+void ConnectionDialog::BuildLayout() {
+    auto* server = new QHBoxLayout;
+    server->addWidget(mHost, 1);
+    server->addWidget(new QLabel(QStringLiteral("&Port:"), this));
+    server->addWidget(mPort);
+    mKeyRow = new QWidget(this);
+    auto* key = new QHBoxLayout(mKeyRow);
+    key->setContentsMargins(0, 0, 0, 0);
+    key->addWidget(mKeyFile, 1);
+    key->addWidget(mBrowseKey);
+    mForm = new QFormLayout;
+    mForm->addRow(QStringLiteral("&Site:"), mSite);
+    mForm->addRow(QStringLiteral("P&rotocol:"), mProtocol);
+    mForm->addRow(QStringLiteral("&Host:"), server);
+    mForm->addRow(QStringLiteral("&User:"), mUser);
+    mForm->addRow(QStringLiteral("Pass&word:"), mPassword);
+    mForm->addRow(QStringLiteral("Private &key:"), mKeyRow);
+    mForm->addRow(QStringLiteral("Start &folder:"), mStartFolder);
+    mForm->addRow(QString(), mRemember);
+    mForm->addRow(QString(), mKeychainNote);
+    mForm->addRow(QStringLiteral("Save as s&ite:"), mSiteName);
+    qobject_cast<QLabel*>(server->itemAt(1)->widget())->setBuddy(mPort);
+
+    auto* buttons = new QDialogButtonBox(this);
+    mConnect = buttons->addButton(QStringLiteral("Connect"), QDialogButtonBox::AcceptRole);
+    mConnect->setObjectName(QStringLiteral("connect"));
+    mConnect->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(mForm);
+    layout->addWidget(buttons);
+    setMinimumWidth(460);
+}
+
+void ConnectionDialog::Prefill(const std::optional<ServerAddress>& last) {
+    std::optional<SiteProfile> site = last ? mProfiles.FindServer(*last) : mProfiles.LastUsed();
+    if (!site && last) {
+        SiteProfile unsaved;
+        unsaved.address = *last;
+        Fill(unsaved);
+    } else if (site) {
+        mSite->setCurrentIndex(std::max(0, mSite->findData(site->name)));
+        Fill(*site);
+    }
+    ProtocolChanged();
+    for (QLineEdit* line : {mHost, mUser, mPassword})
+        if (line->text().isEmpty()) return line->setFocus();
+    mConnect->setFocus();
+}
+
+void ConnectionDialog::ChooseSite(int index) {
+    if (index <= 0) return Fill(SiteProfile());
+    if (const auto site = mProfiles.Find(mSite->itemData(index).toString())) Fill(*site);
+}
+
+void ConnectionDialog::Fill(const SiteProfile& profile) {
+    const ServerAddress& a = profile.address;
+    mProtocol->setCurrentIndex(mProtocol->findData(int(a.protocol)));
+    mHost->setText(QString::fromStdString(a.host));
+    mPort->setText(a.port > 0 ? QString::number(a.port) : QString());
+    mUser->setText(QString::fromStdString(a.user));
+    mKeyFile->setText(profile.privateKeyFile);
+    mStartFolder->setText(QString::fromStdString(a.startFolder.empty() ? "/" : a.startFolder));
+    mRemember->setChecked(profile.rememberPassword);
+    mSiteName->setText(profile.name);
+    const std::optional<Credentials> known = a.host.empty() ? std::nullopt : mVault.Find(a.Key());
+    mPassword->setText(known ? QString::fromStdString(known->password) : QString());
+    Refresh();
+}
+
+void ConnectionDialog::ProtocolChanged() {
+    const bool sftp = Address().protocol == Protocol::Sftp;
+    mForm->setRowVisible(mKeyRow, sftp);
+    mPort->setPlaceholderText(QString::number(DefaultPort(Address().protocol)));
+    Refresh();
+}
+
+void ConnectionDialog::BrowseKeyFile() {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Private key file");
+    request.filter = QStringLiteral("All Files|*");
+    request.fileName =
+        mKeyFile->text().isEmpty() ? QDir::home().filePath(QStringLiteral(".ssh")) : mKeyFile->text();
+    const QString path = mPlatform.FileDialog(this, request);
+    if (!path.isEmpty()) mKeyFile->setText(QDir::toNativeSeparators(path));
+}
+
+// The name the site is saved under when none is typed, and whether there is anything to connect to.
+void ConnectionDialog::Refresh() {
+    const ServerAddress address = Address();
+    mSiteName->setPlaceholderText(address.host.empty() ? QString()
+                                                       : QString::fromStdString(address.Display()));
+    mConnect->setEnabled(!address.host.empty());
+}
+
+ServerAddress ConnectionDialog::Address() const {
+    ServerAddress a;
+    a.protocol = static_cast<Protocol>(mProtocol->currentData().toInt());
+    a.host = mHost->text().trimmed().toStdString();
+    a.port = mPort->text().toInt();
+    a.user = mUser->text().trimmed().toStdString();
+    const QString folder = mStartFolder->text().trimmed();
+    a.startFolder = folder.isEmpty() ? "/" : folder.toStdString();
+    return a;
+}
+
+ConnectAnswer ConnectionDialog::Answer() const {
+    ConnectAnswer answer;
+    answer.address = Address();
+    answer.credentials.password = mPassword->text().toStdString();
+    if (answer.address.protocol == Protocol::Sftp && !mKeyFile->text().trimmed().isEmpty()) {
+        answer.credentials.privateKeyFile = mKeyFile->text().trimmed().toStdString();
+        // The key's public half, where ssh-keygen puts it; some servers need it offered too.
+        const QString pub = mKeyFile->text().trimmed() + QStringLiteral(".pub");
+        if (QFileInfo::exists(pub)) answer.credentials.publicKeyFile = pub.toStdString();
+    }
+    answer.rememberPassword = mRemember->isChecked();
+    return answer;
+}
+
+SiteProfile ConnectionDialog::Profile() const {
+    SiteProfile profile;
+    profile.address = Address();
+    const QString typed = mSiteName->text().trimmed();
+    profile.name = typed.isEmpty() ? mSiteName->placeholderText() : typed;
+    profile.privateKeyFile = QString::fromStdString(Answer().credentials.privateKeyFile);
+    profile.rememberPassword = mRemember->isChecked();
+    return profile;
+}

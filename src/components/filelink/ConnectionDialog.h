@@ -1,0 +1,61 @@
+#pragma once
+// "Connect to a server": a saved site or a new one, protocol, host, port, user, password, an SFTP
+// private key, the folder to start in, whether to remember the password, and the name to save the site
+// under. Filled in from the link's last server or the last used site, with the password if this run or
+// the keychain knows it. Enter connects, Escape cancels.
+#include "components/filelink/ServerDialogs.h"
+#include "components/filelink/SiteProfiles.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class Platform;
+class PasswordVault;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class ConnectionDialog : public QDialog {
+public:
+    ConnectionDialog(Platform& platform, SiteProfiles& profiles, PasswordVault& vault,
+                     const std::optional<ServerAddress>& last, QWidget* owner);
+
+    // What the fields say now.
+    ConnectAnswer Answer() const;
+    // The site to save: named as typed, or after the server when no name was typed.
+    SiteProfile Profile() const;
+
+private:
+    void BuildFields();
+    void BuildLayout();
+    void Prefill(const std::optional<ServerAddress>& last);
+    void ChooseSite(int index);
+    void Fill(const SiteProfile& profile);
+    void ProtocolChanged();
+    void BrowseKeyFile();
+    void Refresh();
+    ServerAddress Address() const;
+
+    Platform& mPlatform;
+    SiteProfiles& mProfiles;
+    PasswordVault& mVault;
+    QComboBox* mSite;
+    QComboBox* mProtocol;
+    QLineEdit* mHost;
+    QLineEdit* mPort;
+    QLineEdit* mUser;
+    QLineEdit* mPassword;
+    QLineEdit* mKeyFile;
+    QPushButton* mBrowseKey;
+    QWidget* mKeyRow;
+    QLineEdit* mStartFolder;
+    QCheckBox* mRemember;
+    QLabel* mKeychainNote;
+    QLineEdit* mSiteName;
+    QPushButton* mConnect;
+    QFormLayout* mForm = nullptr;
+};

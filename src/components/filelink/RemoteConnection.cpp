@@ -1,0 +1,255 @@
+#include "components/filelink/RemoteConnection.h"
+
+#include "components/filelink/RemoteKnownHosts.h"
+#include "platform/Failure.h"
+
+#include <cstdio>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <utility>
+
+namespace {
+
+constexpr long kReadBuffer = 512 * 1024;
+constexpr long kUploadBuffer = 2 * 1024 * 1024;
+
+// Errors by which a connection that had been sitting in the cache shows it was closed under us.
+bool IsDrop(CURLcode code) {
+    switch (code) {
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// libcurl writes what it is not asked to keep (the headers it makes up for FTP requests without a
+// body, among others) to standard output.
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+RemoteConnection::RemoteConnection(const ServerAddress& address, const Credentials& credentials,
+                                   HostTrust& trust, int& logins)
+    : mAddress(address), mCredentials(credentials), mTrust(trust), mLogins(logins),
+      mHandle(curl_easy_init()) {
+    if (!mHandle) throw Failure("Cannot start a connection to " + address.Display() + ".");
+}
+
+RemoteConnection::~RemoteConnection() {
+    curl_easy_cleanup(mHandle);
+}
+
+CURLcode RemoteConnection::Perform(const SetUp& setUp) {
+    bool repeated = false;
+    bool askedAboutCertificate = false;
+    for (;;) {
+        Attempt attempt = PerformOnce(setUp);
+        RaiseTrustRefusal();
+        if (attempt.code == CURLE_OK) return attempt.code;
+        if (!askedAboutCertificate && AcceptCertificate(attempt.code)) {
+            askedAboutCertificate = attempt.code == CURLE_PEER_FAILED_VERIFICATION;
+            continue;
+        }
+        if (!repeated && attempt.reused && IsDrop(attempt.code)) {
+            repeated = true;
+            continue;
+        }
+        return attempt.code;
+    }
+}
+
+RemoteConnection::Attempt RemoteConnection::PerformOnce(const SetUp& setUp) {
+    Link before = CurrentLink();
+    // Resetting options keeps the connection cache: the next request still reuses the login.
+    curl_easy_reset(mHandle);
+    ApplyServerOptions();
+    setUp(mHandle);
+    mError[0] = '\0';
+    mCertificate.Forget();
+    CURLcode code = curl_easy_perform(mHandle);
+    // libcurl counts FTP data connections among the ones it made, so a new login shows as a different
+    // control connection kept after the request.
+    Link after = CurrentLink();
+    if (after.socket != CURL_SOCKET_BAD && !(after == before)) ++mLogins;
+    return {code, before.socket != CURL_SOCKET_BAD};
+}
+
+RemoteConnection::Link RemoteConnection::CurrentLink() const {
+    Link link;
+    if (curl_easy_getinfo(mHandle, CURLINFO_ACTIVESOCKET, &link.socket) != CURLE_OK) return {};
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (link.socket == CURL_SOCKET_BAD ||
+        ::getsockname(link.socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return {};
+    // A new connection may get the number of the old one's socket, but not its local port as well.
+    if (local.ss_family == AF_INET) link.port = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    if (local.ss_family == AF_INET6) link.port = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+    return link;
+}
+
+void RemoteConnection::Explain(const std::string& cause) {
+    std::snprintf(mError, sizeof mError, "%s", cause.c_str());
+}
+
+void RemoteConnection::ApplyServerOptions() {
+    CURL* h = mHandle;
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, mError);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Discard);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Discard);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, mAddress.protocol == Protocol::Sftp ? "sftp" : "ftp");
+    if (!mAddress.user.empty()) curl_easy_setopt(h, CURLOPT_USERNAME, mAddress.user.c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A transfer that stalls for a minute is given up rather than left hanging for ever.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 0L);
+    curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 300L);
+    // libcurl's SFTP throughput depends on its buffers; these are the largest it takes.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReadBuffer);
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+    if (mAddress.protocol == Protocol::Sftp) {
+        ApplySshOptions();
+        return;
+    }
+    curl_easy_setopt(h, CURLOPT_PASSWORD, mCredentials.password.c_str());
+    // Every command names the full path: the server's current folder never changes, so quote commands
+    // and transfers read paths the same way.
+    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+    if (mAddress.protocol == Protocol::Ftps) ApplyTlsOptions();
+}
+
+void RemoteConnection::ApplyTlsOptions() {
+    CURL* h = mHandle;
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    mCertificate.Watch(h);
+    std::string pin = mAcceptedPin;
+    if (pin.empty() && !mPinOutdated)
+        pin = mTrust.AcceptedCertificate(mAddress.host, mAddress.EffectivePort());
+    if (!pin.empty()) {
+        // The user vouched for this key: the pin authenticates the server in place of a CA.
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, pin.c_str());
+        return;
+    }
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!mCaFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, mCaFile.c_str());
+}
+
+void RemoteConnection::ApplySshOptions() {
+    CURL* h = mHandle;
+    if (mCredentials.privateKeyFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES,
+                         static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+        curl_easy_setopt(h, CURLOPT_PASSWORD, mCredentials.password.c_str());
+    } else {
+        curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
+        curl_easy_setopt(h, CURLOPT_SSH_PRIVATE_KEYFILE, mCredentials.privateKeyFile.c_str());
+        // Empty: libssh2 works the public key out from the private one.
+        curl_easy_setopt(h, CURLOPT_SSH_PUBLIC_KEYFILE, mCredentials.publicKeyFile.c_str());
+        curl_easy_setopt(h, CURLOPT_KEYPASSWD, mCredentials.keyPassphrase.c_str());
+    }
+    std::string knownHosts = mTrust.KnownHostsFile();
+    // Without a file every key is new, so each connection asks; libcurl checks nothing without one.
+    curl_easy_setopt(h, CURLOPT_SSH_KNOWNHOSTS, knownHosts.empty() ? "/dev/null" : knownHosts.c_str());
+    curl_easy_setopt(h, CURLOPT_SSH_KEYFUNCTION, &RemoteConnection::OnHostKey);
+    curl_easy_setopt(h, CURLOPT_SSH_KEYDATA, this);
+}
+
+int RemoteConnection::OnHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match,
+                                void* self) {
+    auto* connection = static_cast<RemoteConnection*>(self);
+    try {
+        return connection->DecideHostKey(found, match);
+    } catch (...) {
+        connection->mCallbackError = std::current_exception();
+        return CURLKHSTAT_REJECT;
+    }
+}
+
+int RemoteConnection::DecideHostKey(const curl_khkey* found, curl_khmatch match) {
+    if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
+    std::string key = found->len ? std::string(found->key, found->len) : std::string(found->key);
+    bool changed = match == CURLKHMATCH_MISMATCH;
+    int port = mAddress.EffectivePort();
+    if (!mTrust.AcceptHostKey(mAddress.host, port, RemoteKnownHosts::Fingerprint(key), changed)) {
+        mKeyRefusal = changed ? KeyRefusal::Changed : KeyRefusal::New;
+        return CURLKHSTAT_REJECT;
+    }
+    std::string file = mTrust.KnownHostsFile();
+    if (!file.empty()) RemoteKnownHosts(file).Remember(mAddress.host, port, key);
+    // Written above under host and port; libcurl would write it under the host alone.
+    return CURLKHSTAT_FINE;
+}
+
+void RemoteConnection::RaiseTrustRefusal() {
+    if (mCallbackError) std::rethrow_exception(std::exchange(mCallbackError, nullptr));
+    KeyRefusal refusal = std::exchange(mKeyRefusal, KeyRefusal::None);
+    if (refusal == KeyRefusal::None) return;
+    throw Failure("The host key of " + mAddress.Display() +
+                  (refusal == KeyRefusal::Changed ? " has changed" : " is not known") + "; not connected.");
+}
+
+bool RemoteConnection::AcceptCertificate(CURLcode code) {
+    if (mAddress.protocol != Protocol::Ftps) return false;
+    if (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH && mAcceptedPin.empty() && !mPinOutdated) {
+        // The certificate accepted before is gone: perhaps the server now has one that verifies.
+        mPinOutdated = true;
+        return true;
+    }
+    std::string pin = mCertificate.LastPin();
+    if (code != CURLE_PEER_FAILED_VERIFICATION || pin.empty()) return false;
+    std::string reason = Trimmed(mError);
+    if (mPinOutdated) reason += " It is not the certificate accepted before.";
+    if (!mTrust.AcceptCertificate(mAddress.host, mAddress.EffectivePort(), pin, reason))
+        throw Failure("The certificate of " + mAddress.Display() + " could not be verified (" + reason +
+                      "); not connected.");
+    mAcceptedPin = pin;
+    return true;
+}
+
+std::string RemoteConnection::Cause(CURLcode code) const {
+    std::string cause = curl_easy_strerror(code);
+    std::string said = Trimmed(mError);
+    if (!said.empty() && said != cause) cause += " (" + said + ")";
+    return cause;
+}
+
+bool RemoteConnection::IsConnected() const {
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(mHandle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
+        return false;
+    pollfd waiting{socket, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) == 0) return true;
+    if (waiting.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    // Something to read on an idle connection: its end (or a closing message) unless SSH keeps talking.
+    char byte;
+    ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked > 0 && mAddress.protocol == Protocol::Sftp;
+}

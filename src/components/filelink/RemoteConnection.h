@@ -1,0 +1,71 @@
+#pragma once
+// The libcurl easy handle of one session, kept for the session's life so that every request reuses the
+// connection (and so the login) the first one made. Each request gets the server's login, security and
+// buffer settings; questions about host keys and certificates go to HostTrust; a request whose reused
+// connection turns out to have dropped is made once more on a new connection.
+#include "components/filelink/HostTrust.h"
+#include "components/filelink/RemoteCertificate.h"
+#include "components/filelink/RemoteSession.h"
+
+#include <curl/curl.h>
+#include <exception>
+#include <functional>
+#include <string>
+
+class RemoteConnection {
+public:
+    using SetUp = std::function<void(CURL*)>;
+
+    RemoteConnection(const ServerAddress& address, const Credentials& credentials, HostTrust& trust,
+                     int& logins);
+    ~RemoteConnection();
+    RemoteConnection(const RemoteConnection&) = delete;
+    RemoteConnection& operator=(const RemoteConnection&) = delete;
+
+    void SetCaFile(const std::string& file) { mCaFile = file; }
+    // Runs one request; setUp adds what the request is (URL, upload, commands...) and is called again for
+    // a repeat, so it must start any state of its own afresh. Raises a Failure when the user refuses the
+    // server's host key or certificate; other outcomes are libcurl's code.
+    CURLcode Perform(const SetUp& setUp);
+    // What went wrong in the last request, in libcurl's words.
+    std::string Cause(CURLcode code) const;
+    // Puts the cause of a failure libcurl did not see (a refused command it was told to ignore).
+    void Explain(const std::string& cause);
+    bool IsConnected() const;
+    CURL* Handle() const { return mHandle; }
+
+private:
+    struct Attempt {
+        CURLcode code;
+        bool reused;
+    };
+    // The control connection libcurl keeps: its socket and local port, together unique while it lives.
+    struct Link {
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        int port = 0;
+        bool operator==(const Link&) const = default;
+    };
+    Attempt PerformOnce(const SetUp& setUp);
+    Link CurrentLink() const;
+    void ApplyServerOptions();
+    void ApplyTlsOptions();
+    void ApplySshOptions();
+    bool AcceptCertificate(CURLcode code);
+    void RaiseTrustRefusal();
+    static int OnHostKey(CURL*, const curl_khkey* known, const curl_khkey* found, curl_khmatch match,
+                         void* self);
+    int DecideHostKey(const curl_khkey* found, curl_khmatch match);
+
+    const ServerAddress& mAddress;
+    const Credentials& mCredentials;
+    HostTrust& mTrust;
+    int& mLogins;
+    CURL* mHandle;
+    char mError[CURL_ERROR_SIZE] = {};
+    std::string mCaFile;
+    RemoteCertificate mCertificate;
+    std::string mAcceptedPin;   // accepted in this session
+    bool mPinOutdated = false;  // the pin known from before did not match: verify as usual instead
+    enum class KeyRefusal { None, New, Changed } mKeyRefusal = KeyRefusal::None;
+    std::exception_ptr mCallbackError;  // raised inside a libcurl callback, raised again outside it
+};

@@ -1,0 +1,303 @@
+#include "components/filelink/RemoteRequests.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace {
+
+struct ProgressState {
+    const TransferProgress* progress;
+    bool upload;
+    std::exception_ptr* error;
+};
+
+// Nothing may be thrown through libcurl: an exception from the progress function ends the transfer and
+// is raised again once libcurl is done.
+int OnProgress(void* state, curl_off_t downTotal, curl_off_t downDone, curl_off_t upTotal,
+               curl_off_t upDone) {
+    auto* p = static_cast<ProgressState*>(state);
+    uint64_t done = p->upload ? upDone : downDone, total = p->upload ? upTotal : downTotal;
+    try {
+        return (*p->progress)(done, total) ? 0 : 1;
+    } catch (...) {
+        *p->error = std::current_exception();
+        return 1;
+    }
+}
+
+void WatchProgress(CURL* h, ProgressState& state) {
+    if (!*state.progress) return;
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
+}
+
+struct Sink {
+    CURL* handle;
+    std::string* bytes;
+};
+
+size_t OnData(char* data, size_t size, size_t count, void* sink) {
+    auto* s = static_cast<Sink*>(sink);
+    try {
+        if (s->bytes->empty()) {
+            // The size is known once the transfer starts: grow the buffer once, not step by step.
+            curl_off_t length = -1;
+            curl_easy_getinfo(s->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0) s->bytes->reserve(static_cast<size_t>(length));
+        }
+        s->bytes->append(data, size * count);
+    } catch (const std::bad_alloc&) {
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    return size * count;
+}
+
+size_t OnText(char* data, size_t size, size_t count, void* text) {
+    try {
+        static_cast<std::string*>(text)->append(data, size * count);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return size * count;
+}
+
+struct Source {
+    std::string_view bytes;
+    size_t sent = 0;
+};
+
+size_t OnRead(char* buffer, size_t size, size_t count, void* source) {
+    auto* s = static_cast<Source*>(source);
+    size_t length = std::min(size * count, s->bytes.size() - s->sent);
+    std::copy_n(s->bytes.data() + s->sent, length, buffer);
+    s->sent += length;
+    return length;
+}
+
+struct CurlList {
+    curl_slist* list = nullptr;
+    ~CurlList() { curl_slist_free_all(list); }
+};
+
+// libcurl leaves the time of FTP listing entries to its caller: read the listing's own text.
+long OnFtpEntry(const void* info, void* entries, int) {
+    const auto* file = static_cast<const curl_fileinfo*>(info);
+    try {
+        RemoteListedEntry listed;
+        listed.entry.name = file->filename ? file->filename : "";
+        listed.entry.isFolder = file->filetype == CURLFILETYPE_DIRECTORY;
+        listed.isLink = file->filetype == CURLFILETYPE_SYMLINK;
+        if (file->flags & CURLFINFOFLAG_KNOWN_SIZE) listed.entry.size = static_cast<uint64_t>(file->size);
+        if (file->flags & CURLFINFOFLAG_KNOWN_PERM) listed.permissions = static_cast<int>(file->perm & 07777);
+        if (file->strings.time)
+            listed.entry.modified = RemoteListing::Time(file->strings.time, std::time(nullptr));
+        static_cast<std::vector<RemoteListedEntry>*>(entries)->push_back(listed);
+    } catch (const std::bad_alloc&) {
+        return CURL_CHUNK_BGN_FUNC_FAIL;
+    }
+    return CURL_CHUNK_BGN_FUNC_SKIP;  // list only; fetch nothing
+}
+
+// The first FTP reply that refuses something (4xx, 5xx), without its line break; empty when none did.
+std::string FirstRefusal(const std::string& replies) {
+    size_t start = 0;
+    for (size_t end; (end = replies.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = replies.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 3 && (line[0] == '4' || line[0] == '5') &&
+            std::isdigit(static_cast<unsigned char>(line[1])) &&
+            std::isdigit(static_cast<unsigned char>(line[2])))
+            return line;
+    }
+    return {};
+}
+
+}  // namespace
+
+void RemoteRequests::RaiseCallbackError() {
+    if (mCallbackError) std::rethrow_exception(std::exchange(mCallbackError, nullptr));
+}
+
+CURLcode RemoteRequests::Touch(const std::string& folder) {
+    std::string url = FolderUrl(folder);
+    return mConnection.Perform([&](CURL* h) {
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    });
+}
+
+CURLcode RemoteRequests::Probe(const std::string& path, RemoteStat& stat) {
+    std::string url = mAddress.UrlFor(path);
+    CURLcode code = mConnection.Perform([&](CURL* h) {
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_FILETIME, 1L);
+    });
+    stat = RemoteStat{};
+    if (code != CURLE_OK) return code;
+    curl_off_t size = -1, time = -1;
+    curl_easy_getinfo(mConnection.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    curl_easy_getinfo(mConnection.Handle(), CURLINFO_FILETIME_T, &time);
+    stat.exists = true;
+    stat.size = size > 0 ? static_cast<uint64_t>(size) : 0;
+    stat.modified = time;
+    return code;
+}
+
+CURLcode RemoteRequests::Fetch(const std::string& path, std::string& bytes,
+                               const TransferProgress& progress) {
+    std::string url = mAddress.UrlFor(path);
+    Sink sink{nullptr, &bytes};
+    ProgressState state{&progress, false, &mCallbackError};
+    mCallbackError = nullptr;
+    return mConnection.Perform([&](CURL* h) {
+        bytes.clear();
+        sink.handle = h;
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnData);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+        WatchProgress(h, state);
+    });
+}
+
+CURLcode RemoteRequests::Send(const std::string& path, std::string_view bytes,
+                              const TransferProgress& progress, int newFilePermissions) {
+    std::string url = mAddress.UrlFor(path);
+    Source source{bytes};
+    ProgressState state{&progress, true, &mCallbackError};
+    mCallbackError = nullptr;
+    return mConnection.Perform([&](CURL* h) {
+        source.sent = 0;
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &OnRead);
+        curl_easy_setopt(h, CURLOPT_READDATA, &source);
+        if (newFilePermissions >= 0)
+            curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, static_cast<long>(newFilePermissions));
+        WatchProgress(h, state);
+    });
+}
+
+CURLcode RemoteRequests::Run(const std::vector<std::string>& commands) {
+    std::string url = FolderUrl("/");
+    // libcurl drops an FTP connection after any refused command: FTP commands go marked as allowed to
+    // fail ("*"), and the server's replies tell whether one did.
+    bool ftp = mAddress.protocol != Protocol::Sftp;
+    CurlList list;
+    for (const std::string& command : commands)
+        list.list = curl_slist_append(list.list, ((ftp ? "*" : "") + command).c_str());
+    std::string replies;
+    CURLcode code = mConnection.Perform([&](CURL* h) {
+        replies.clear();
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_QUOTE, list.list);
+        if (!ftp) return;
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnText);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &replies);
+    });
+    if (code != CURLE_OK || !ftp) return code;
+    std::string refusal = FirstRefusal(replies);
+    if (refusal.empty()) return CURLE_OK;
+    mConnection.Explain("the server answered " + refusal);
+    return CURLE_QUOTE_ERROR;
+}
+
+CURLcode RemoteRequests::ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries) {
+    if (mAddress.protocol == Protocol::Sftp) return ListSftp(folder, entries);
+    if (mHiddenFiles == HiddenFiles::Refused) return ListFtp(folder, "LIST", entries);
+    // "LIST -a" shows files whose names start with a dot (.htaccess) on servers that hide them otherwise;
+    // servers that refuse the option get a plain LIST from then on.
+    CURLcode code = ListFtp(folder, "LIST -a", entries);
+    bool listed = code == CURLE_OK || code == CURLE_REMOTE_FILE_NOT_FOUND;
+    if (listed) mHiddenFiles = HiddenFiles::Listed;
+    if (listed || mHiddenFiles == HiddenFiles::Listed || code != CURLE_FTP_COULDNT_RETR_FILE) return code;
+    code = ListFtp(folder, "LIST", entries);
+    if (code == CURLE_OK || code == CURLE_REMOTE_FILE_NOT_FOUND) mHiddenFiles = HiddenFiles::Refused;
+    return code;
+}
+
+CURLcode RemoteRequests::ListFtp(const std::string& folder, const char* command,
+                                 std::vector<RemoteListedEntry>& entries) {
+    // libcurl lists "folder/*" itself and hands over each entry, read from the server's listing, to the
+    // chunk callback; a folder URL must keep its slash before the pattern, the root's too.
+    std::string url = FolderUrl(folder);
+    if (url.back() != '/') url += '/';
+    url += '*';
+    return mConnection.Perform([&](CURL* h) {
+        entries.clear();
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_WILDCARDMATCH, 1L);
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, command);
+        curl_easy_setopt(h, CURLOPT_CHUNK_BGN_FUNCTION, &OnFtpEntry);
+        curl_easy_setopt(h, CURLOPT_CHUNK_DATA, &entries);
+    });
+}
+
+CURLcode RemoteRequests::ListSftp(const std::string& folder, std::vector<RemoteListedEntry>& entries) {
+    std::string url = FolderUrl(folder), text;
+    CURLcode code = mConnection.Perform([&](CURL* h) {
+        text.clear();
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnText);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &text);
+    });
+    entries.clear();
+    int64_t now = std::time(nullptr);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        RemoteListedEntry listed;
+        if (RemoteListing::ParseLine(text.substr(start, end - start), now, listed)) entries.push_back(listed);
+    }
+    return code;
+}
+
+std::string RemoteRequests::FolderUrl(const std::string& folder) const {
+    std::string url = mAddress.UrlFor(folder);
+    // A trailing slash is what tells libcurl it is a folder; "%2F" alone is the FTP root and reads as "/".
+    if (url.back() != '/' && !(url.size() >= 3 && url.compare(url.size() - 3, 3, "%2F") == 0)) url += '/';
+    return url;
+}
+
+std::string RemoteRequests::Argument(const std::string& path) const {
+    // A line break would end the command and start another: UrlFor refuses such names.
+    mAddress.UrlFor(path);
+    // FTP takes the rest of the line as the name. libcurl reads SFTP command arguments as words, so the
+    // name is quoted, with its quotes and backslashes escaped.
+    if (mAddress.protocol != Protocol::Sftp) return path;
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::vector<std::string> RemoteRequests::RenameCommands(const std::string& from,
+                                                        const std::string& to) const {
+    if (mAddress.protocol == Protocol::Sftp) return {"rename " + Argument(from) + " " + Argument(to)};
+    return {"RNFR " + Argument(from), "RNTO " + Argument(to)};
+}
+
+std::string RemoteRequests::DeleteCommand(const std::string& path) const {
+    return (mAddress.protocol == Protocol::Sftp ? "rm " : "DELE ") + Argument(path);
+}
+
+std::string RemoteRequests::ChmodCommand(const std::string& path, int permissions) const {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%o", permissions & 07777);
+    return (mAddress.protocol == Protocol::Sftp ? "chmod " : "SITE CHMOD ") + std::string(octal) + " " +
+           Argument(path);
+}
+
+std::string RemoteRequests::FolderCommand(const std::string& folder) const {
+    // Changing folder is harmless: every other command names its path in full.
+    return "CWD " + Argument(folder);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The kinds of libcurl request a session makes, each on the session's connection: look at one file, fetch
+// it, send it, run server commands, list a folder. Outcomes are libcurl's codes; the session turns them
+// into what users read.
+#include "components/filelink/RemoteConnection.h"
+#include "components/filelink/RemoteListing.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RemoteRequests {
+public:
+    RemoteRequests(const ServerAddress& address, RemoteConnection& connection)
+        : mAddress(address), mConnection(connection) {}
+
+    // Logs in (if not logged in) and nothing more.
+    CURLcode Touch(const std::string& folder);
+    // Size and time of a file; exists stays false for CURLE_REMOTE_FILE_NOT_FOUND.
+    CURLcode Probe(const std::string& path, RemoteStat& stat);
+    CURLcode Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress);
+    // newFilePermissions: what SFTP creates the file with (FTP servers decide for themselves).
+    CURLcode Send(const std::string& path, std::string_view bytes, const TransferProgress& progress,
+                  int newFilePermissions);
+    // Server commands, in order; the first one refused ends the request with CURLE_QUOTE_ERROR.
+    CURLcode Run(const std::vector<std::string>& commands);
+    CURLcode ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries);
+    // Raises what the progress function of the last Fetch or Send raised, if it did.
+    void RaiseCallbackError();
+
+    std::vector<std::string> RenameCommands(const std::string& from, const std::string& to) const;
+    std::string DeleteCommand(const std::string& path) const;
+    std::string ChmodCommand(const std::string& path, int permissions) const;
+    // FTP: a command that fails when folder does not exist.
+    std::string FolderCommand(const std::string& folder) const;
+
+private:
+    CURLcode ListFtp(const std::string& folder, const char* command, std::vector<RemoteListedEntry>& entries);
+    CURLcode ListSftp(const std::string& folder, std::vector<RemoteListedEntry>& entries);
+    std::string FolderUrl(const std::string& folder) const;
+    std::string Argument(const std::string& path) const;
+
+    const ServerAddress& mAddress;
+    RemoteConnection& mConnection;
+    std::exception_ptr mCallbackError;
+    enum class HiddenFiles { Untried, Listed, Refused } mHiddenFiles = HiddenFiles::Untried;
+};

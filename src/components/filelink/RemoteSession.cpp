@@ -1,0 +1,135 @@
+#include "components/filelink/RemoteSession.h"
+
+#include "components/filelink/RemoteSessionImpl.h"
+#include "platform/Failure.h"
+
+#include <random>
+
+void RemoteSession::Impl::Raise(const std::string& verb, const std::string& path, CURLcode code) const {
+    throw Failure(verb + " " + FullPath(path) + ": " + connection.Cause(code));
+}
+
+RemoteListedEntry RemoteSession::Impl::Find(const std::string& path, bool& found) {
+    found = false;
+    std::vector<RemoteListedEntry> entries;
+    if (requests.ListFolder(ParentOf(path), entries) != CURLE_OK) return {};
+    std::string name = NameOf(path);
+    for (const RemoteListedEntry& listed : entries)
+        if (listed.entry.name == name) {
+            found = true;
+            return listed;
+        }
+    return {};
+}
+
+RemoteStat RemoteSession::Impl::Look(const std::string& path, bool& isFolder) {
+    RemoteStat stat;
+    isFolder = false;
+    CURLcode code = requests.Probe(path, stat);
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND) return RemoteStat{};
+    if (code != CURLE_OK) Raise("Cannot look at", path, code);
+    // Neither protocol tells permissions through libcurl's file information: the folder listing does.
+    bool found = false;
+    RemoteListedEntry listed = Find(path, found);
+    if (found) {
+        stat.permissions = listed.permissions;
+        isFolder = listed.entry.isFolder;
+    }
+    return stat;
+}
+
+void RemoteSession::Impl::DeleteQuietly(const std::string& path) {
+    try {
+        requests.Run({requests.DeleteCommand(path)});
+    } catch (const Failure&) {
+        // Already on a failing way: the failure that brought us here is the one to tell.
+    }
+}
+
+std::string RemoteSession::Impl::NameBeside(const std::string& path, const std::string& tag) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += letters[random() % (sizeof letters - 1)];
+    std::string parent = ParentOf(path);
+    return parent + "." + NameOf(path) + "." + tag + "-" + suffix;
+}
+
+std::string RemoteSession::Impl::ParentOf(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    std::string::size_type slash = trimmed.rfind('/');
+    return slash == std::string::npos ? std::string() : trimmed.substr(0, slash + 1);
+}
+
+std::string RemoteSession::Impl::NameOf(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    std::string::size_type slash = trimmed.rfind('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+RemoteSession::RemoteSession(ServerAddress address, Credentials credentials, HostTrust& trust)
+    : mAddress(std::move(address)), mCredentials(std::move(credentials)), mTrust(trust),
+      mImpl(std::make_unique<Impl>(mAddress, mCredentials, mTrust, mLogins)) {}
+
+RemoteSession::~RemoteSession() = default;
+
+void RemoteSession::SetCaFile(const std::string& file) {
+    mImpl->connection.SetCaFile(file);
+}
+
+void RemoteSession::Connect() {
+    const std::string& folder = mAddress.startFolder.empty() ? "/" : mAddress.startFolder;
+    CURLcode code = mImpl->requests.Touch(folder);
+    if (code != CURLE_OK)
+        throw Failure("Cannot connect to " + mAddress.Display() + ": " + mImpl->connection.Cause(code));
+}
+
+bool RemoteSession::IsConnected() const {
+    return mImpl->connection.IsConnected();
+}
+
+std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
+    std::vector<RemoteListedEntry> listed;
+    CURLcode code = mImpl->requests.ListFolder(folder, listed);
+    bool missing = code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_FTP_COULDNT_RETR_FILE;
+    if (missing && mAddress.protocol != Protocol::Sftp) {
+        // An empty folder and a missing one look alike in an FTP listing: ask the server which it is.
+        CURLcode there = mImpl->requests.Run({mImpl->requests.FolderCommand(folder)});
+        if (there != CURLE_OK && there != CURLE_QUOTE_ERROR) mImpl->Raise("Cannot list", folder, there);
+        missing = there == CURLE_QUOTE_ERROR;
+        if (!missing && code == CURLE_REMOTE_FILE_NOT_FOUND) code = CURLE_OK;
+    }
+    if (missing) throw Failure("Cannot list " + mImpl->FullPath(folder) + ": there is no such folder.");
+    if (code != CURLE_OK) mImpl->Raise("Cannot list", folder, code);
+    std::vector<RemoteEntry> entries;
+    for (const RemoteListedEntry& item : listed)
+        if (item.entry.name != "." && item.entry.name != ".." && !item.entry.name.empty())
+            entries.push_back(item.entry);
+    RemoteListing::Sort(entries);
+    return entries;
+}
+
+RemoteStat RemoteSession::Stat(const std::string& path) {
+    bool isFolder = false;
+    return mImpl->Look(path, isFolder);
+}
+
+std::string RemoteSession::Download(const std::string& path, const TransferProgress& progress) {
+    std::string bytes;
+    CURLcode code = mImpl->requests.Fetch(path, bytes, progress);
+    mImpl->requests.RaiseCallbackError();
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND) throw RemoteFileMissing{};
+    if (code == CURLE_ABORTED_BY_CALLBACK) throw Failure("Cancelled reading " + mImpl->FullPath(path) + ".");
+    if (code != CURLE_OK) mImpl->Raise("Cannot read", path, code);
+    return bytes;
+}
+
+void RemoteSession::Delete(const std::string& path) {
+    CURLcode code = mImpl->requests.Run({mImpl->requests.DeleteCommand(path)});
+    if (code != CURLE_OK) mImpl->Raise("Cannot delete", path, code);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What RemoteSession keeps behind its interface, and the steps its operations share.
+#include "components/filelink/RemoteConnection.h"
+#include "components/filelink/RemoteRequests.h"
+#include "components/filelink/RemoteSession.h"
+
+#include <string>
+
+struct RemoteSession::Impl {
+    Impl(const ServerAddress& address, const Credentials& credentials, HostTrust& trust, int& logins)
+        : address(address), connection(address, credentials, trust, logins), requests(address, connection) {}
+
+    std::string FullPath(const std::string& path) const { return address.Display() + path; }
+    // "Cannot read ftp://anna@host/a.php: <cause>".
+    [[noreturn]] void Raise(const std::string& verb, const std::string& path, CURLcode code) const;
+    // Stat, and whether path is a folder (as far as the server's listing tells).
+    RemoteStat Look(const std::string& path, bool& isFolder);
+    // The entry for path in its folder's listing; found stays false when it is not listed (or the
+    // folder cannot be listed).
+    RemoteListedEntry Find(const std::string& path, bool& found);
+    // Puts temporary in the place of path: in one rename where the server allows it, else in two.
+    void Replace(const std::string& temporary, const std::string& path, bool targetExists,
+                 std::vector<std::string>* notes);
+    // After the new file failed to take the place of the old one, moved aside: puts the old one back.
+    void PutBack(const std::string& old, const std::string& path);
+    // Deletes path, if it can: for leftovers on a way that already failed.
+    void DeleteQuietly(const std::string& path);
+    // A fresh name beside path: ".name.<tag>-XXXXXX".
+    static std::string NameBeside(const std::string& path, const std::string& tag);
+    static std::string ParentOf(const std::string& path);
+    static std::string NameOf(const std::string& path);
+
+    const ServerAddress& address;
+    RemoteConnection connection;
+    RemoteRequests requests;
+};

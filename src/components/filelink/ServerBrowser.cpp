@@ -1,0 +1,248 @@
+#include "components/filelink/ServerBrowser.h"
+
+#include "components/filelink/TransferRunner.h"
+#include "platform/Failure.h"
+#include "platform/Platform.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+enum Column { NameColumn, SizeColumn, ModifiedColumn };
+constexpr int kIsFolderRole = Qt::UserRole;
+
+bool IsEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+std::string AsFolder(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string ParentOf(const std::string& folder) {
+    const size_t cut = folder.rfind('/', folder.size() >= 2 ? folder.size() - 2 : 0);
+    return cut == std::string::npos ? "/" : folder.substr(0, cut + 1);
+}
+
+// Folders first, then files, each by name regardless of case.
+bool ShownBefore(const RemoteEntry& a, const RemoteEntry& b) {
+    if (a.isFolder != b.isFolder) return a.isFolder;
+    const int byName =
+        QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive);
+    return byName != 0 ? byName < 0 : a.name < b.name;
+}
+}  // namespace
+
+ServerBrowser::ServerBrowser(Platform& platform, const QString& serverName, FolderLister list,
+                             const BrowseRequest& request, QWidget* owner)
+    : QDialog(owner), mPlatform(platform), mServerName(serverName), mList(std::move(list)),
+      mSave(request.save), mFolder(AsFolder(request.folder.empty() ? "/" : request.folder)) {
+    setObjectName(QStringLiteral("serverBrowser"));
+    setWindowTitle((mSave ? QStringLiteral("Save to %1") : QStringLiteral("Open from %1")).arg(serverName));
+    BuildWidgets(request);
+    resize(620, 440);
+}
+
+void ServerBrowser::BuildWidgets(const BrowseRequest& request) {
+    mPath = new QLineEdit(QString::fromStdString(mFolder), this);
+    mPath->setObjectName(QStringLiteral("path"));
+    mPath->installEventFilter(this);
+    mUp = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogToParent), QStringLiteral("&Up"), this);
+    mUp->setObjectName(QStringLiteral("up"));
+    auto* refresh =
+        new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("&Refresh"), this);
+    refresh->setObjectName(QStringLiteral("refresh"));
+    for (QPushButton* b : {mUp, refresh})
+        b->setAutoDefault(false);
+    connect(mUp, &QPushButton::clicked, this, &ServerBrowser::Up);
+    connect(refresh, &QPushButton::clicked, this, &ServerBrowser::Refresh);
+
+    mFiles = new QTreeWidget(this);
+    mFiles->setObjectName(QStringLiteral("files"));
+    mFiles->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified")});
+    mFiles->setRootIsDecorated(false);
+    mFiles->setUniformRowHeights(true);
+    mFiles->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    mFiles->header()->setStretchLastSection(false);
+    mFiles->installEventFilter(this);
+    connect(mFiles, &QTreeWidget::itemActivated, this, &ServerBrowser::Activate);
+    connect(mFiles, &QTreeWidget::currentItemChanged, this, &ServerBrowser::Selected);
+
+    mFilter = new QComboBox(this);
+    mFilter->setObjectName(QStringLiteral("filter"));
+    for (const auto& [description, patterns] : ParseFilter(QString::fromStdString(request.filter)))
+        mFilter->addItem(description, patterns);
+    mFilter->setCurrentIndex(std::clamp(request.filterIndex - 1, 0, std::max(0, mFilter->count() - 1)));
+    connect(mFilter, &QComboBox::currentIndexChanged, this, &ServerBrowser::ShowEntries);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    mOk = buttons->button(QDialogButtonBox::Ok);
+    mOk->setObjectName(QStringLiteral("ok"));
+    mOk->setText(mSave ? QStringLiteral("&Save") : QStringLiteral("&Open"));
+    mOk->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ServerBrowser::Choose);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(mPath, 1);
+    top->addWidget(mUp);
+    top->addWidget(refresh);
+    auto* form = new QFormLayout;
+    if (mSave) {
+        mName = new QLineEdit(QString::fromStdString(request.offeredName), this);
+        mName->setObjectName(QStringLiteral("name"));
+        connect(mName, &QLineEdit::textChanged, this, &ServerBrowser::UpdateOk);
+        form->addRow(QStringLiteral("File &name:"), mName);
+    }
+    form->addRow(QStringLiteral("Files of &type:"), mFilter);
+    mFilter->setVisible(mFilter->count() > 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(mFiles, 1);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    UpdateOk();
+}
+
+std::vector<std::pair<QString, QStringList>> ServerBrowser::ParseFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    std::vector<std::pair<QString, QStringList>> out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';')))
+            if (!p.trimmed().isEmpty()) patterns << p.trimmed();
+        out.emplace_back(parts[i].trimmed(), patterns);
+    }
+    return out;
+}
+
+bool ServerBrowser::Matches(const QString& name, const QStringList& patterns) {
+    for (const QString& pattern : patterns) {
+        // "*.*" is the old way of saying "every file", names without a dot included.
+        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
+        if (QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive).match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+bool ServerBrowser::ShowFolder(const std::string& folder) {
+    const std::string target = AsFolder(folder);
+    QWidget* owner = isVisible() ? this : parentWidget();
+    const QString label = QStringLiteral("Listing %1 on %2").arg(QString::fromStdString(target), mServerName);
+    try {
+        mEntries =
+            TransferRunner::Fetch(owner, label, [&](const TransferProgress&) { return mList(target); });
+    } catch (const std::exception& e) {
+        mPlatform.ShowFailure(owner, QString::fromStdString(e.what()));
+        mPath->setText(QString::fromStdString(mFolder));
+        return false;
+    } catch (...) {
+        mPlatform.ShowFailure(owner,
+                              QStringLiteral("%1 could not be listed.").arg(QString::fromStdString(target)));
+        mPath->setText(QString::fromStdString(mFolder));
+        return false;
+    }
+    mFolder = target;
+    mPath->setText(QString::fromStdString(mFolder));
+    mUp->setEnabled(mFolder != "/");
+    ShowEntries();
+    // Open leaves the new folder with nothing chosen and is disabled; the focus it had would land on
+    // Cancel, where Enter cancels. The list is where the next choice is made.
+    if (isVisible()) mFiles->setFocus();
+    return true;
+}
+
+void ServerBrowser::ShowEntries() {
+    std::vector<RemoteEntry> entries = mEntries;
+    std::sort(entries.begin(), entries.end(), ShownBefore);
+    const QStringList patterns = mFilter->currentData().toStringList();
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    mFiles->clear();
+    for (const RemoteEntry& e : entries) {
+        const QString name = QString::fromStdString(e.name);
+        if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+        if (!e.isFolder && mFilter->count() > 0 && !Matches(name, patterns)) continue;
+        auto* item = new QTreeWidgetItem(mFiles);
+        item->setText(NameColumn, name);
+        item->setIcon(NameColumn, e.isFolder ? folderIcon : fileIcon);
+        item->setData(NameColumn, kIsFolderRole, e.isFolder);
+        if (!e.isFolder) item->setText(SizeColumn, TransferRunner::SizeText(e.size));
+        item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+        if (e.modified >= 0)
+            item->setText(
+                ModifiedColumn,
+                QDateTime::fromSecsSinceEpoch(e.modified).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    }
+    mFiles->resizeColumnToContents(SizeColumn);
+    mFiles->resizeColumnToContents(ModifiedColumn);
+    UpdateOk();
+}
+
+void ServerBrowser::Activate(QTreeWidgetItem* item) {
+    if (!item) return;
+    if (item->data(NameColumn, kIsFolderRole).toBool()) {
+        ShowFolder(mFolder + item->text(NameColumn).toStdString());
+        return;
+    }
+    if (mName) mName->setText(item->text(NameColumn));
+    Choose();
+}
+
+// In save mode a file picked in the list is the name to save under.
+void ServerBrowser::Selected(QTreeWidgetItem* item) {
+    if (mName && item && !item->data(NameColumn, kIsFolderRole).toBool())
+        mName->setText(item->text(NameColumn));
+    UpdateOk();
+}
+
+void ServerBrowser::UpdateOk() {
+    mOk->setEnabled(mName ? !mName->text().trimmed().isEmpty() : mFiles->currentItem() != nullptr);
+}
+
+void ServerBrowser::Up() {
+    if (mFolder != "/") ShowFolder(ParentOf(mFolder));
+}
+
+void ServerBrowser::Refresh() {
+    ShowFolder(mFolder);
+}
+
+void ServerBrowser::Choose() {
+    if (!mName) {
+        QTreeWidgetItem* item = mFiles->currentItem();
+        if (!item) return;
+        if (item->data(NameColumn, kIsFolderRole).toBool()) return Activate(item);
+        mChosen = mFolder + item->text(NameColumn).toStdString();
+    } else {
+        const std::string name = mName->text().trimmed().toStdString();
+        if (name.empty()) return;
+        mChosen = name.front() == '/' ? name : mFolder + name;
+    }
+    accept();
+}
+
+// Enter in the list or the path line acts there, instead of pressing the dialog's default button.
+bool ServerBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (!IsEnter(event)) return QDialog::eventFilter(watched, event);
+    if (watched == mFiles) Activate(mFiles->currentItem());
+    if (watched == mPath) ShowFolder(mPath->text().trimmed().toStdString());
+    return true;
+}

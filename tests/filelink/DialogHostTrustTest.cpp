@@ -1,0 +1,113 @@
+// Servers that cannot prove who they are: the questions name the server and the fingerprint, the answers
+// count, accepted certificates are remembered, and a question from a worker thread is shown on the
+// window thread.
+#include "components/filelink/DialogHostTrust.h"
+#include "ScriptedPlatform.h"
+#include "components/filelink/TransferRunner.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+// Notes on which thread each question was shown.
+class ThreadNotingPlatform : public ScriptedPlatform {
+public:
+    MsgAnswer MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
+                     const QString& title) override {
+        threads.push_back(QThread::currentThread());
+        return ScriptedPlatform::MsgBox(owner, text, buttons, icon, title);
+    }
+    std::vector<QThread*> threads;
+};
+}  // namespace
+
+class DialogHostTrustTest : public ::testing::Test {
+protected:
+    AppSettings Settings() const { return AppSettings(dir.filePath("settings.ini")); }
+    QTemporaryDir dir;
+    ThreadNotingPlatform platform;
+    DialogHostTrust trust{platform, Settings()};
+};
+
+TEST_F(DialogHostTrustTest, AsksWithTheServerAndFingerprintAndAnswersAsTold) {
+    struct Case {
+        const char* what;
+        std::function<bool(HostTrust&)> ask;
+        MsgAnswer answer;
+        QStringList said;
+    } cases[] = {
+        {"new host key",
+         [](HostTrust& t) { return t.AcceptHostKey("127.0.0.1", 2222, "SHA256:AbCd+new", false); },
+         MsgAnswer::Yes,
+         {"The server sftp://127.0.0.1:2222 is not known yet.", "SHA256:AbCd+new",
+          "Connect and remember this key?"}},
+        {"new host key refused",
+         [](HostTrust& t) { return t.AcceptHostKey("::1", 22, "SHA256:AbCd+v6", false); },
+         MsgAnswer::No,
+         {"sftp://[::1]:22", "SHA256:AbCd+v6"}},
+        {"changed host key",
+         [](HostTrust& t) { return t.AcceptHostKey("example.org", 22, "SHA256:Ch4nged", true); },
+         MsgAnswer::No,
+         {"sftp://example.org:22", "has CHANGED", "intercepting", "SHA256:Ch4nged",
+          "Connect anyway and replace the remembered key?"}},
+        {"certificate",
+         [](HostTrust& t) {
+             return t.AcceptCertificate("ftp.example.org", 21, "sha256//Zm9v=", "self-signed certificate");
+         },
+         MsgAnswer::Yes,
+         {"ftps://ftp.example.org:21", "could not be verified (self-signed certificate)",
+          "sha256//Zm9v=", "Connect and trust this certificate?"}},
+    };
+    for (const Case& c : cases) {
+        platform.boxes.clear();
+        platform.AnswerMsgBox(c.answer);
+        EXPECT_EQ(c.ask(trust), c.answer == MsgAnswer::Yes) << c.what;
+        ASSERT_EQ(platform.boxes.size(), 1u) << c.what;
+        const ShownBox& box = platform.boxes[0];
+        EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+        EXPECT_EQ(box.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(box.title, Platform::AppTitle());
+        for (const QString& part : c.said)
+            EXPECT_TRUE(box.text.contains(part))
+                << c.what << ": " << part.toStdString() << " in " << box.text.toStdString();
+    }
+}
+
+TEST_F(DialogHostTrustTest, RemembersAnAcceptedCertificateOnly) {
+    platform.AnswerMsgBox(MsgAnswer::Yes);
+    platform.AnswerMsgBox(MsgAnswer::No);
+    EXPECT_TRUE(trust.AcceptCertificate("ftp.example.org", 21, "sha256//accepted=", "expired"));
+    EXPECT_FALSE(trust.AcceptCertificate("ftp.example.org", 990, "sha256//refused=", "expired"));
+
+    ScriptedPlatform laterPlatform;
+    const DialogHostTrust later(laterPlatform, Settings());
+    EXPECT_EQ(later.AcceptedCertificate("ftp.example.org", 21), "sha256//accepted=");
+    EXPECT_EQ(later.AcceptedCertificate("ftp.example.org", 990), "");
+    EXPECT_EQ(later.AcceptedCertificate("other.example.org", 21), "");
+}
+
+TEST_F(DialogHostTrustTest, AQuestionFromTheWorkerIsShownOnTheWindowThread) {
+    platform.AnswerMsgBox(MsgAnswer::Yes);
+    const bool accepted =
+        TransferRunner::Fetch(nullptr, "Connecting to sftp://example.org", [&](const TransferProgress&) {
+            return trust.AcceptHostKey("example.org", 22, "SHA256:fromWorker", false);
+        });
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(platform.threads.size(), 1u);
+    EXPECT_EQ(platform.threads[0], qApp->thread());
+}
+
+TEST_F(DialogHostTrustTest, KnownHostsFileIsMadeBesideTheSettingsForTheUserAlone) {
+    const std::filesystem::path path = trust.KnownHostsFile();
+    EXPECT_EQ(path, std::filesystem::path(dir.filePath("known_hosts").toStdString()));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(path).permissions() & perms::all,
+              perms::owner_read | perms::owner_write);
+    EXPECT_EQ(trust.KnownHostsFile(), path.string()) << "asked again, the same file";
+}

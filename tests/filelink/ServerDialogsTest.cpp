@@ -1,0 +1,470 @@
+// The server dialogs: saved sites, passwords kept for the run and in the keychain, the connection dialog
+// driven with the keyboard, and the server file browser over a made-up server.
+#include "ScriptedPlatform.h"
+#include "components/filelink/PasswordVault.h"
+#include "components/filelink/QtServerDialogs.h"
+#include "components/filelink/ServerBrowser.h"
+#include "components/filelink/SiteProfiles.h"
+#include "platform/Failure.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <functional>
+#include <map>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+// A keychain in memory; "unavailable" behaves like a desktop without a keychain service.
+class MemoryKeychain : public Keychain {
+public:
+    explicit MemoryKeychain(bool available = true) : available(available) {}
+    bool Available() override { return available; }
+    std::optional<std::string> Read(const std::string& key) override {
+        const auto found = entries.find(key);
+        if (!available || found == entries.end()) return std::nullopt;
+        return found->second;
+    }
+    bool Write(const std::string& key, const std::string& password) override {
+        if (available) entries[key] = password;
+        return available;
+    }
+    void Remove(const std::string& key) override { entries.erase(key); }
+
+    bool available;
+    std::map<std::string, std::string> entries;
+};
+
+ServerAddress Server(Protocol protocol, const std::string& host, int port, const std::string& user,
+                     const std::string& folder = "/") {
+    ServerAddress a;
+    a.protocol = protocol;
+    a.host = host;
+    a.port = port;
+    a.user = user;
+    a.startFolder = folder;
+    return a;
+}
+
+void ExpectSameServer(const ServerAddress& a, const ServerAddress& b) {
+    EXPECT_EQ(a.protocol, b.protocol);
+    EXPECT_EQ(a.host, b.host);
+    EXPECT_EQ(a.port, b.port);
+    EXPECT_EQ(a.user, b.user);
+    EXPECT_EQ(a.startFolder, b.startFolder);
+}
+
+// Runs act on the dialog called name once a modal loop has shown it; a dialog act leaves open fails the
+// test and is closed, so a broken dialog never hangs the run.
+void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, name, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != name) continue;
+            poll->deleteLater();
+            poll->stop();
+            act(dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << name.toStdString() << " is still open";
+                dialog->reject();
+            }
+            return;
+        }
+    });
+    poll->start(10);
+}
+
+template <class W> W* Child(QWidget* parent, const char* name) {
+    W* child = parent->findChild<W*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void Type(QWidget* parent, const char* field, const QString& text) {
+    auto* line = Child<QLineEdit>(parent, field);
+    line->clear();
+    QTest::keyClicks(line, text);
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+}  // namespace
+
+// --- saved sites ---
+
+TEST(SiteProfiles, SavesReadsBackAndRemovesSites) {
+    QTemporaryDir dir;
+    SiteProfiles profiles{AppSettings(dir.filePath("settings.ini"))};
+    const SiteProfile saved[] = {
+        {"Clients/Anna's shop", Server(Protocol::Sftp, "example.org", 2222, "anna", "/var/www/"),
+         "/home/me/.ssh/id_ed25519", true},
+        {"blog", Server(Protocol::Ftps, "ftp.example.net", 0, "bob"), "", false},
+        {"Plain \\ old", Server(Protocol::Ftp, "10.0.0.7", 21, ""), "", false},
+    };
+    for (const SiteProfile& p : saved)
+        profiles.Save(p);
+
+    const std::vector<SiteProfile> listed = profiles.List();
+    ASSERT_EQ(listed.size(), 3u);
+    for (const SiteProfile& p : saved) {
+        const std::optional<SiteProfile> found = profiles.Find(p.name);
+        ASSERT_TRUE(found) << p.name.toStdString();
+        EXPECT_EQ(found->name, p.name);
+        ExpectSameServer(found->address, p.address);
+        EXPECT_EQ(found->privateKeyFile, p.privateKeyFile);
+        EXPECT_EQ(found->rememberPassword, p.rememberPassword);
+    }
+    EXPECT_EQ(profiles.FindServer(saved[1].address)->name, "blog");
+    EXPECT_EQ(profiles.LastUsed()->name, "Plain \\ old");
+
+    profiles.Save(saved[0]);  // saved again: replaced, not doubled, and now the last used
+    EXPECT_EQ(profiles.List().size(), 3u);
+    EXPECT_EQ(profiles.LastUsed()->name, "Clients/Anna's shop");
+    profiles.Remove("Clients/Anna's shop");
+    EXPECT_FALSE(profiles.Find("Clients/Anna's shop"));
+    EXPECT_FALSE(profiles.LastUsed());
+    EXPECT_EQ(profiles.List().size(), 2u);
+}
+
+// --- passwords ---
+
+TEST(PasswordVault, AFreshVaultFindsWhatWasEnteredInThisRun) {
+    MemoryKeychain keychain, otherKeychain;
+    PasswordVault(keychain).Keep("ftp:anna@vault-run.example:21", {"pw-run", "", "", ""}, false);
+    const std::optional<Credentials> found =
+        PasswordVault(otherKeychain).Find("ftp:anna@vault-run.example:21");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->password, "pw-run");
+    EXPECT_TRUE(keychain.entries.empty()) << "not remembered: kept for this run only";
+    EXPECT_FALSE(PasswordVault(otherKeychain).Find("ftp:anna@vault-unknown.example:21"));
+}
+
+TEST(PasswordVault, RemembersInTheKeychainWhenThereIsOne) {
+    struct Case {
+        bool keychainAvailable;
+        bool keptInKeychain;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        MemoryKeychain keychain(c.keychainAvailable);
+        PasswordVault vault(keychain);
+        const std::string key =
+            c.keychainAvailable ? "sftp:anna@vault-kc.example:22" : "sftp:anna@vault-nokc.example:22";
+        EXPECT_EQ(vault.KeychainAvailable(), c.keychainAvailable);
+        EXPECT_EQ(vault.Keep(key, {"pw-remembered", "", "", ""}, true), c.keptInKeychain);
+        EXPECT_EQ(keychain.entries.count(key), c.keptInKeychain ? 1u : 0u);
+        ASSERT_TRUE(vault.Find(key)) << "kept for this run either way";
+        EXPECT_EQ(vault.Find(key)->password, "pw-remembered");
+        vault.Forget(key);
+        EXPECT_FALSE(vault.Find(key));
+        EXPECT_TRUE(keychain.entries.empty());
+    }
+}
+
+TEST(PasswordVault, FindsAPasswordRememberedInAnEarlierRun) {
+    MemoryKeychain keychain;
+    keychain.entries["ftps:carl@vault-earlier.example:21"] = "pw-earlier";
+    const std::optional<Credentials> found =
+        PasswordVault(keychain).Find("ftps:carl@vault-earlier.example:21");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->password, "pw-earlier");
+}
+
+// --- the connection dialog ---
+
+class ConnectionDialogTest : public ::testing::Test {
+protected:
+    QString SettingsFile() const { return dir.filePath("settings.ini"); }
+    QTemporaryDir dir;
+    ScriptedPlatform platform;
+    SiteProfiles profiles{AppSettings(SettingsFile())};
+    MemoryKeychain keychain;
+    PasswordVault vault{keychain};
+    QtServerDialogs dialogs{platform, profiles, vault};
+};
+
+TEST_F(ConnectionDialogTest, AnswersWhatWasTypedAndSavesTheSiteWithoutItsPassword) {
+    const QString key = dir.filePath("id_ed25519");
+    for (const QString& file : {key, key + ".pub"})
+        QFile(file).open(QIODevice::WriteOnly);
+    platform.AnswerFileDialog(key);
+    WhenShown("connectionDialog", [&](QDialog* d) {
+        auto* protocol = Child<QComboBox>(d, "protocol");
+        protocol->setCurrentIndex(protocol->findData(int(Protocol::Sftp)));
+        Type(d, "host", "typed.example.org");
+        Type(d, "port", "2222");
+        Type(d, "user", "anna");
+        Type(d, "password", "s3cret-Pw!");
+        QTest::mouseClick(Child<QPushButton>(d, "browseKey"), Qt::LeftButton);
+        Type(d, "startFolder", "/var/www/");
+        Child<QCheckBox>(d, "remember")->setChecked(true);
+        Type(d, "siteName", "Anna's shop");
+        QTest::keyClick(Child<QLineEdit>(d, "siteName"), Qt::Key_Return);
+    });
+    const std::optional<ConnectAnswer> answer = dialogs.AskConnection(nullptr, std::nullopt);
+
+    ASSERT_TRUE(answer);
+    const ServerAddress typed = Server(Protocol::Sftp, "typed.example.org", 2222, "anna", "/var/www/");
+    ExpectSameServer(answer->address, typed);
+    EXPECT_EQ(answer->credentials.password, "s3cret-Pw!");
+    EXPECT_EQ(answer->credentials.privateKeyFile, key.toStdString());
+    EXPECT_EQ(answer->credentials.publicKeyFile, (key + ".pub").toStdString());
+    EXPECT_TRUE(answer->rememberPassword);
+
+    const std::optional<SiteProfile> site = profiles.LastUsed();
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->name, "Anna's shop");
+    ExpectSameServer(site->address, typed);
+    EXPECT_EQ(site->privateKeyFile, key);
+    EXPECT_EQ(keychain.entries[typed.Key()], "s3cret-Pw!");
+    EXPECT_EQ(vault.Find(typed.Key())->password, "s3cret-Pw!");
+    EXPECT_EQ(dialogs.KnownCredentials(typed)->privateKeyFile, key.toStdString());
+    const QByteArray settings = Bytes(SettingsFile());
+    EXPECT_TRUE(settings.contains("typed.example.org"));
+    EXPECT_FALSE(settings.contains("s3cret-Pw!"));
+    EXPECT_TRUE(platform.ScriptUsedUp());
+}
+
+TEST_F(ConnectionDialogTest, OffersTheLastUsedSiteWithItsKnownPassword) {
+    const ServerAddress server = Server(Protocol::Ftps, "known.example.org", 0, "bob", "/htdocs/");
+    profiles.Save({"Bob's blog", server, "", false});
+    vault.Keep(server.Key(), {"pw-known", "", "", ""}, false);
+    QString shownSite;
+    WhenShown("connectionDialog", [&](QDialog* d) {
+        shownSite = Child<QComboBox>(d, "site")->currentText();
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    const std::optional<ConnectAnswer> answer = dialogs.AskConnection(nullptr, std::nullopt);
+
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(shownSite, "Bob's blog");
+    ExpectSameServer(answer->address, server);
+    EXPECT_EQ(answer->credentials.password, "pw-known");
+    EXPECT_FALSE(answer->rememberPassword);
+    EXPECT_TRUE(keychain.entries.empty());
+}
+
+TEST_F(ConnectionDialogTest, EscapeCancelsAndSavesNothing) {
+    for (const bool hasKeychain : {true, false}) {
+        keychain.available = hasKeychain;
+        bool noteShown = !hasKeychain;
+        WhenShown("connectionDialog", [&](QDialog* d) {
+            noteShown = Child<QLabel>(d, "keychainNote")->isVisible();
+            Type(d, "host", "cancelled.example.org");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(dialogs.AskConnection(nullptr, std::nullopt));
+        EXPECT_EQ(noteShown, !hasKeychain) << "the note about the missing keychain";
+        EXPECT_TRUE(profiles.List().empty());
+    }
+}
+
+// --- the server file browser ---
+
+namespace {
+RemoteEntry Folder(const char* name) {
+    return {name, true, 0, -1};
+}
+
+RemoteEntry File(const char* name, uint64_t size = 100) {
+    return {name, false, size, 1700000000};
+}
+
+// A made-up server: its folders and what each holds. Listing a folder it lacks fails.
+struct FakeServer {
+    std::map<std::string, std::vector<RemoteEntry>> folders = {
+        {"/", {File("readme.txt"), Folder("htdocs")}},
+        {"/htdocs/",
+         {File("index.php", 2048), File("Style.CSS"), Folder("zeta"), File("about.HTML"), Folder("img"),
+          Folder("."), Folder("..")}},
+        {"/htdocs/img/", {File("logo.png")}},
+    };
+    std::vector<std::string> listed;
+
+    FolderLister Lister() {
+        return [this](const std::string& folder) {
+            listed.push_back(folder);
+            const auto found = folders.find(folder);
+            if (found == folders.end()) throw Failure("Cannot list " + folder + ": no such folder.");
+            return found->second;
+        };
+    }
+};
+
+QStringList Shown(QWidget* browser) {
+    auto* files = Child<QTreeWidget>(browser, "files");
+    QStringList names;
+    for (int i = 0; i < files->topLevelItemCount(); ++i)
+        names << files->topLevelItem(i)->text(0);
+    return names;
+}
+
+QTreeWidgetItem* ItemNamed(QWidget* browser, const QString& name) {
+    const auto found = Child<QTreeWidget>(browser, "files")->findItems(name, Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1) << name.toStdString();
+    return found.value(0);
+}
+
+void Select(QWidget* browser, const QString& name) {
+    Child<QTreeWidget>(browser, "files")->setCurrentItem(ItemNamed(browser, name));
+}
+}  // namespace
+
+class ServerBrowserTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ServerBrowser> Open(BrowseRequest request) {
+        auto browser = std::make_unique<ServerBrowser>(platform, "ftp://anna@example.org", server.Lister(),
+                                                       request, nullptr);
+        browser->show();
+        EXPECT_TRUE(browser->ShowFolder(browser->Folder()));
+        return browser;
+    }
+    static BrowseRequest Request(const std::string& folder, bool save = false,
+                                 const std::string& offered = {}) {
+        BrowseRequest r;
+        r.save = save;
+        r.folder = folder;
+        r.offeredName = offered;
+        r.filter = "PHP Files|*.php|Web Pages|*.htm;*.html;*.css|All Files|*.*";
+        r.filterIndex = 3;
+        return r;
+    }
+    ScriptedPlatform platform;
+    FakeServer server;
+};
+
+TEST_F(ServerBrowserTest, ShowsFoldersFirstThenTheFilesTheFilterLetThrough) {
+    struct Case {
+        std::string filter;
+        int filterIndex;
+        QStringList shown;
+    } cases[] = {
+        {"PHP Files|*.php|Web Pages|*.htm;*.html;*.css|All Files|*.*", 1, {"img", "zeta", "index.php"}},
+        {"PHP Files|*.php|Web Pages|*.htm;*.html;*.css|All Files|*.*",
+         2,
+         {"img", "zeta", "about.HTML", "Style.CSS"}},
+        {"PHP Files|*.php|Web Pages|*.htm;*.html;*.css|All Files|*.*",
+         3,
+         {"img", "zeta", "about.HTML", "index.php", "Style.CSS"}},
+        {"", 1, {"img", "zeta", "about.HTML", "index.php", "Style.CSS"}},
+        {"Images|*.png;*.gif", 9, {"img", "zeta"}},
+    };
+    for (const Case& c : cases) {
+        BrowseRequest request;
+        request.folder = "/htdocs/";
+        request.filter = c.filter;
+        request.filterIndex = c.filterIndex;
+        const auto browser = Open(request);
+        EXPECT_EQ(Shown(browser.get()), c.shown) << c.filter << " #" << c.filterIndex;
+    }
+    const auto browser = Open(Request("/htdocs/"));
+    server.listed.clear();
+    Child<QComboBox>(browser.get(), "filter")->setCurrentIndex(1);
+    EXPECT_TRUE(server.listed.empty()) << "another filter needs no listing";
+    EXPECT_EQ(Shown(browser.get()), QStringList({"img", "zeta", "about.HTML", "Style.CSS"}));
+}
+
+TEST_F(ServerBrowserTest, EntersFoldersAndGoesUp) {
+    const auto browser = Open(Request("/"));
+    auto* up = Child<QPushButton>(browser.get(), "up");
+    EXPECT_FALSE(up->isEnabled());
+    Select(browser.get(), "htdocs");
+    QTest::keyClick(Child<QTreeWidget>(browser.get(), "files"), Qt::Key_Return);
+    EXPECT_EQ(browser->Folder(), "/htdocs/");
+    EXPECT_TRUE(browser->isVisible()) << "Enter on a folder enters it, nothing more";
+    Select(browser.get(), "img");
+    QTest::keyClick(Child<QTreeWidget>(browser.get(), "files"), Qt::Key_Enter);
+    EXPECT_EQ(browser->Folder(), "/htdocs/img/");
+    EXPECT_EQ(Child<QLineEdit>(browser.get(), "path")->text(), "/htdocs/img/");
+
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(browser->Folder(), "/htdocs/");
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(browser->Folder(), "/");
+    EXPECT_EQ(Shown(browser.get()), QStringList({"htdocs", "readme.txt"}));
+    EXPECT_FALSE(up->isEnabled());
+}
+
+TEST_F(ServerBrowserTest, AFolderThatCannotBeListedIsReportedAndTheBrowserStays) {
+    const auto browser = Open(Request("/htdocs/"));
+    Type(browser.get(), "path", "/gone/");
+    QTest::keyClick(Child<QLineEdit>(browser.get(), "path"), Qt::Key_Return);
+
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_TRUE(platform.boxes[0].text.contains("Cannot list /gone/: no such folder."));
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->Folder(), "/htdocs/");
+    EXPECT_EQ(Child<QLineEdit>(browser.get(), "path")->text(), "/htdocs/");
+    EXPECT_EQ(Shown(browser.get()).size(), 5);
+}
+
+TEST_F(ServerBrowserTest, AnswersTheChosenPathOrNothing) {
+    struct Case {
+        const char* what;
+        BrowseRequest request;
+        std::function<void(ServerBrowser*)> act;
+        bool accepted;
+        std::string chosen;
+    } cases[] = {
+        {"Enter on a file", Request("/htdocs/"),
+         [](ServerBrowser* b) {
+             Select(b, "index.php");
+             QTest::keyClick(Child<QTreeWidget>(b, "files"), Qt::Key_Return);
+         },
+         true, "/htdocs/index.php"},
+        {"a folder, then Open on a file", Request("/"),
+         [](ServerBrowser* b) {
+             Select(b, "htdocs");
+             QTest::mouseClick(Child<QPushButton>(b, "ok"), Qt::LeftButton);
+             EXPECT_EQ(b->Folder(), "/htdocs/");
+             Select(b, "about.HTML");
+             QTest::keyClick(b, Qt::Key_Return);
+         },
+         true, "/htdocs/about.HTML"},
+        {"save under the offered name", Request("/htdocs/", true, "new.php"),
+         [](ServerBrowser* b) { QTest::keyClick(Child<QLineEdit>(b, "name"), Qt::Key_Return); }, true,
+         "/htdocs/new.php"},
+        {"save over a file picked in the list", Request("/htdocs/", true, "new.php"),
+         [](ServerBrowser* b) {
+             Select(b, "index.php");
+             EXPECT_EQ(Child<QLineEdit>(b, "name")->text(), "index.php");
+             QTest::keyClick(Child<QLineEdit>(b, "name"), Qt::Key_Return);
+         },
+         true, "/htdocs/index.php"},
+        {"save under a typed name", Request("/htdocs/", true, "new.php"),
+         [](ServerBrowser* b) {
+             Type(b, "name", "contact.php");
+             QTest::keyClick(Child<QLineEdit>(b, "name"), Qt::Key_Return);
+         },
+         true, "/htdocs/contact.php"},
+        {"Escape", Request("/htdocs/", true, "new.php"),
+         [](ServerBrowser* b) { QTest::keyClick(b, Qt::Key_Escape); }, false, ""},
+    };
+    for (const Case& c : cases) {
+        const auto browser = Open(c.request);
+        c.act(browser.get());
+        EXPECT_EQ(browser->result() == QDialog::Accepted, c.accepted) << c.what;
+        EXPECT_FALSE(browser->isVisible()) << c.what;
+        EXPECT_EQ(browser->result() == QDialog::Accepted ? browser->Chosen() : std::string(), c.chosen)
+            << c.what;
+    }
+    EXPECT_TRUE(platform.boxes.empty());
+}

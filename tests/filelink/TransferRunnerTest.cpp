@@ -1,0 +1,107 @@
+// Server work on a worker thread: what it raises comes back to the caller, Cancel reaches the work's
+// progress, and windows open before the work take no input meanwhile.
+#include "components/filelink/TransferRunner.h"
+#include "platform/Failure.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+// Waits on the worker, a little at a time, for something the window thread does; bounded, so a fault
+// ends the test instead of hanging it.
+template <class Condition> bool WaitFor(Condition done) {
+    for (int i = 0; i < 6000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+}  // namespace
+
+TEST(TransferRunner, RaisesWhatTheWorkRaisedOnTheCallersThread) {
+    EXPECT_EQ(TransferRunner::Fetch(nullptr, "Counting", [](const TransferProgress&) { return 42; }), 42);
+
+    std::thread::id workThread;
+    try {
+        TransferRunner::Run(nullptr, "Saving index.php", [&](const TransferProgress&) {
+            workThread = std::this_thread::get_id();
+            throw Failure("Cannot save /htdocs/index.php on ftp://example.org: the disk is full.");
+        });
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Description(),
+                  "Cannot save /htdocs/index.php on ftp://example.org: the disk is full.");
+    }
+    EXPECT_NE(workThread, std::this_thread::get_id()) << "the work ran on a worker thread";
+    EXPECT_THROW(TransferRunner::Run(nullptr, "Reading a.php",
+                                     [](const TransferProgress&) { throw RemoteFileMissing(); }),
+                 RemoteFileMissing);
+}
+
+TEST(TransferRunner, CancelMakesTheProgressAnswerFalse) {
+    QString shownText;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
+            poll->stop();
+            poll->deleteLater();
+            for (const QLabel* label : w->findChildren<QLabel*>())
+                shownText += label->text();
+            QTest::mouseClick(w->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    poll->start(10);
+
+    bool answeredFalse = false;
+    const auto work = [&](const TransferProgress& progress) {
+        answeredFalse = WaitFor([&] { return !progress(512 * 1024, 2 * 1024 * 1024); });
+        throw Failure("Saving index.php was cancelled.");
+    };
+    EXPECT_THROW(TransferRunner::Run(nullptr, "Saving index.php to ftp://example.org/htdocs/", work),
+                 Failure);
+    EXPECT_TRUE(answeredFalse);
+    EXPECT_TRUE(shownText.contains("Saving index.php to ftp://example.org/htdocs/"))
+        << shownText.toStdString();
+    EXPECT_TRUE(shownText.contains("512.0 KB of 2.0 MB")) << shownText.toStdString();
+}
+
+TEST(TransferRunner, WindowsOpenBeforeTheWorkTakeNoInputMeanwhile) {
+    QPushButton button("Save");
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    std::atomic<bool> tried{false};
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::keyClick(&button, Qt::Key_Space);
+        tried = true;
+    });
+    TransferRunner::Run(nullptr, "Saving",
+                        [&](const TransferProgress&) { WaitFor([&] { return tried.load(); }); });
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1) << "input works again afterwards";
+}
+
+TEST(TransferRunner, SizesReadAsBytesKilobytesMegabytes) {
+    struct Case {
+        uint64_t bytes;
+        const char* text;
+    } cases[] = {{0, "0 bytes"},
+                 {1023, "1023 bytes"},
+                 {1024, "1.0 KB"},
+                 {1536, "1.5 KB"},
+                 {5 * 1024 * 1024 + 1024 * 102, "5.1 MB"},
+                 {3ull << 30, "3.0 GB"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TransferRunner::SizeText(c.bytes), c.text) << c.bytes;
+}

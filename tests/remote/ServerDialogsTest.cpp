@@ -1,0 +1,133 @@
+// The server browser and the upload portal on a real FTP server: what the transfer core lists is what
+// the browser shows and answers, and what the portal sends arrives byte for byte.
+#include "LoopbackServers.h"
+#include "ScriptedHostTrust.h"
+#include "ScriptedPlatform.h"
+#include "components/filelink/PasswordVault.h"
+#include "components/filelink/QtServerDialogs.h"
+#include "components/filelink/TransferRunner.h"
+#include "components/filelink/UploadPortal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+// A keychain that keeps nothing: these tests must not touch the user's own.
+class NoKeychain : public Keychain {
+public:
+    bool Available() override { return false; }
+    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
+    bool Write(const std::string&, const std::string&) override { return false; }
+    void Remove(const std::string&) override {}
+};
+
+std::string ReadDisk(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs act on the dialog called name once a modal loop has shown it.
+void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, name, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != name) continue;
+            poll->deleteLater();
+            poll->stop();
+            act(dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << name.toStdString() << " is still open";
+                dialog->reject();
+            }
+            return;
+        }
+    });
+    poll->start(10);
+}
+}  // namespace
+
+class ServerDialogsOnFtp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path r = Root();
+        std::filesystem::create_directories(r / "htdocs" / "img");
+        std::ofstream(r / "htdocs" / "index.php", std::ios::binary) << "<?php echo 1;\n";
+        std::ofstream(r / "htdocs" / "notes.txt", std::ios::binary) << "notes";
+        std::ofstream(r / "readme.txt", std::ios::binary) << "readme";
+        ftp = std::make_unique<FtpServer>(Root());
+        ServerAddress address;
+        address.protocol = Protocol::Ftp;
+        address.host = ftp->Login().host;
+        address.port = ftp->Login().port;
+        address.user = ftp->Login().user;
+        Credentials credentials;
+        credentials.password = ftp->Login().password;
+        session = std::make_shared<RemoteSession>(address, credentials, trust);
+        TransferRunner::Run(nullptr, "Connecting", [&](const TransferProgress&) { session->Connect(); });
+    }
+    std::string Root() const { return QDir(root.path()).canonicalPath().toStdString(); }
+
+    QTemporaryDir root, home;
+    ScriptedPlatform platform;
+    ScriptedHostTrust trust{home.filePath("known_hosts").toStdString()};
+    std::unique_ptr<FtpServer> ftp;
+    std::shared_ptr<RemoteSession> session;
+};
+
+TEST_F(ServerDialogsOnFtp, TheBrowserShowsTheServersFoldersAndAnswersTheChosenFile) {
+    SiteProfiles profiles{AppSettings(home.filePath("settings.ini"))};
+    NoKeychain keychain;
+    PasswordVault vault(keychain);
+    QtServerDialogs dialogs(platform, profiles, vault);
+    QStringList shown;
+    WhenShown("serverBrowser", [&](QDialog* browser) {
+        auto* files = browser->findChild<QTreeWidget*>("files");
+        files->setCurrentItem(files->findItems("htdocs", Qt::MatchExactly).value(0));
+        QTest::keyClick(files, Qt::Key_Return);
+        for (int i = 0; i < files->topLevelItemCount(); ++i)
+            shown << files->topLevelItem(i)->text(0);
+        files->setCurrentItem(files->findItems("index.php", Qt::MatchExactly).value(0));
+        QTest::keyClick(files, Qt::Key_Return);
+    });
+    BrowseRequest request;
+    request.folder = "/";
+    request.filter = "PHP Files|*.php|All Files|*.*";
+    const std::string chosen = dialogs.Browse(nullptr, *session, request);
+
+    EXPECT_EQ(shown, QStringList({"img", "index.php"}));
+    EXPECT_EQ(chosen, "/htdocs/index.php");
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(ServerDialogsOnFtp, ThePortalUploadsFilesIntoTheServerFolder) {
+    QTemporaryDir local;
+    const std::string page = "<p>caf\xC3\xA9</p>\r\n", image(70000, '\x89');
+    std::ofstream(local.filePath("new.html").toStdString(), std::ios::binary) << page;
+    std::ofstream(local.filePath("logo.png").toStdString(), std::ios::binary) << image;
+    UploadPortal portal(platform, session, "/htdocs/img/");
+    portal.AddFiles({local.filePath("new.html"), local.filePath("logo.png")});
+    QSignalSpy finished(&portal, &UploadPortal::Finished);
+    QTest::mouseClick(portal.findChild<QPushButton*>("upload"), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(60000));
+
+    auto* queue = portal.findChild<QTreeWidget*>("queue");
+    for (int i = 0; i < queue->topLevelItemCount(); ++i)
+        EXPECT_EQ(queue->topLevelItem(i)->text(2).toStdString(), "done");
+    EXPECT_EQ(ReadDisk(Root() + "/htdocs/img/new.html"), page);
+    EXPECT_EQ(ReadDisk(Root() + "/htdocs/img/logo.png"), image);
+}

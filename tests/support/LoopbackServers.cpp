@@ -1,0 +1,227 @@
+#include "LoopbackServers.h"
+
+#include "platform/Failure.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+const char* const kProftpd = "/usr/sbin/proftpd";
+const char* const kOpenssl = "/usr/bin/openssl";
+const char* const kSshd = "/usr/sbin/sshd";
+const char* const kSshKeygen = "/usr/bin/ssh-keygen";
+const int kStartAttempts = 3;
+
+std::string UserName() {
+    const passwd* entry = getpwuid(getuid());
+    if (!entry)
+        throw Failure("The user running the tests (uid " + std::to_string(getuid()) + ") has no name.");
+    return entry->pw_name;
+}
+
+std::string GroupName() {
+    const group* entry = getgrgid(getgid());
+    if (!entry)
+        throw Failure("The group running the tests (gid " + std::to_string(getgid()) + ") has no name.");
+    return entry->gr_name;
+}
+
+std::string Absolute(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// Servers that cannot report the port they bound get one that was free a moment ago; should someone take
+// it in between, the server fails to start (or another one greets) and we try again on a new port.
+void StartOnFreePort(ServerProcess& process, ServerLogin& login, const std::string& name,
+                     const std::string& greeting,
+                     const std::function<std::vector<std::string>()>& configure) {
+    for (int attempt = 1;; ++attempt) {
+        login.port = FreeLoopbackPort();
+        process.Start(configure());
+        if (process.WaitUntilServing([&] { return login.port; }, greeting)) return;
+        process.Stop();
+        if (attempt == kStartAttempts)
+            throw Failure(name + " did not start on 127.0.0.1:" + std::to_string(login.port) + ".\n" +
+                          process.Logs());
+    }
+}
+
+}  // namespace
+
+// ---- FTP: pyftpdlib ----
+
+FtpServer::FtpServer(const std::string& root) {
+    RequireProgram(kPython, "python3-pyftpdlib");
+    mLogin.user = "penwick";
+    mLogin.password = RandomHex(16);
+    const std::string greeting = "penwick-ftp-" + RandomHex(8);
+    const std::string portFile = mProcess.PathOf("port");
+    mProcess.Start({kPython, "-u", PENWICK_SOURCE_DIR "/tests/support/servers/ftp_server.py", "--root",
+                    Absolute(root), "--user", mLogin.user, "--password", mLogin.password, "--log",
+                    mProcess.PathOf("ftp.log"), "--port-file", portFile, "--banner", greeting});
+    // The script binds port 0 and writes the port the kernel gave it: no race with other servers.
+    const auto port = [&] { return mLogin.port = std::atoi(ReadWholeFile(portFile).c_str()); };
+    if (!mProcess.WaitUntilServing(port, greeting))
+        throw Failure("The FTP server (pyftpdlib) did not start.\n" + mProcess.Logs());
+}
+
+FtpServer::~FtpServer() = default;
+
+int FtpServer::LoginCount() const {
+    return mProcess.CountInLog("ftp.log", "' logged in.");
+}
+
+void FtpServer::Stop() {
+    mProcess.Stop();
+}
+
+// ---- FTPS: proftpd with mod_tls ----
+
+FtpsServer::FtpsServer(const std::string& root) {
+    RequireProgram(kProftpd, "proftpd-basic");
+    RequireProgram(kOpenssl, "openssl");
+    if (access("/usr/lib/proftpd/mod_tls.so", R_OK) != 0)
+        throw Failure(
+            "/usr/lib/proftpd/mod_tls.so is missing: install the Debian package proftpd-mod-crypto.");
+    mLogin.user = "penwick";
+    mLogin.password = RandomHex(16);
+    mGreeting = "penwick-ftps-" + RandomHex(8);
+    mCertificate = mProcess.PathOf("cert.pem");
+    RunOrFail({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+               mProcess.PathOf("key.pem"), "-out", mCertificate, "-subj", "/CN=127.0.0.1", "-addext",
+               "subjectAltName=IP:127.0.0.1", "-days", "2"},
+              "make a certificate for the FTPS server");
+    // A virtual user with our own uid: proftpd then reads no system account and no PAM configuration.
+    const std::string hash =
+        FirstLine(RunOrFail({kOpenssl, "passwd", "-6", "-stdin"}, "hash the FTPS password", mLogin.password));
+    WriteWholeFile(mProcess.PathOf("passwd"), mLogin.user + ":" + hash + ":" + std::to_string(getuid()) +
+                                                  ":" + std::to_string(getgid()) + "::" + Absolute(root) +
+                                                  ":/bin/false\n");
+    WriteWholeFile(mProcess.PathOf("group"),
+                   GroupName() + ":x:" + std::to_string(getgid()) + ":" + mLogin.user + "\n");
+    // proftpd refuses account files that others could read.
+    chmod(mProcess.PathOf("passwd").c_str(), 0600);
+    chmod(mProcess.PathOf("group").c_str(), 0600);
+    StartOnFreePort(mProcess, mLogin, "The FTPS server (proftpd)", mGreeting, [&] {
+        WriteConfiguration();
+        return std::vector<std::string>{kProftpd, "-n", "-c", mProcess.PathOf("proftpd.conf")};
+    });
+}
+
+void FtpsServer::WriteConfiguration() {
+    const auto path = [&](const std::string& name) { return "\"" + mProcess.PathOf(name) + "\""; };
+    // A passive range of its own for each server, away from the ones beside it; proftpd takes any free
+    // port when the whole range is busy.
+    const int passive = 40000 + static_cast<int>(std::stoul(RandomHex(4), nullptr, 16) % 200) * 100;
+    std::ostringstream c;
+    c << "ServerType standalone\n"
+      << "ServerName \"Penwick FTPS\"\n"
+      << "ServerIdent on \"" << mGreeting << "\"\n"
+      << "DefaultServer on\n"
+      << "Port " << mLogin.port << "\n"
+      << "DefaultAddress 127.0.0.1\nSocketBindTight on\nUseIPv6 off\n"
+      << "User " << UserName() << "\nGroup " << GroupName() << "\n"
+      << "Umask 022\nMaxInstances 50\n"
+      << "PidFile " << path("proftpd.pid") << "\n"
+      << "ScoreboardFile " << path("proftpd.scoreboard") << "\n"
+      << "SystemLog " << path("proftpd.log") << "\n"
+      << "TransferLog " << path("transfer.log") << "\n"
+      << "WtmpLog off\nUseReverseDNS off\nDelayEngine off\n"
+      << "AuthOrder mod_auth_file.c\n"
+      << "AuthUserFile " << path("passwd") << "\nAuthGroupFile " << path("group") << "\n"
+      << "RequireValidShell off\nUseFtpUsers off\n"
+      << (getuid() == 0 ? "RootLogin on\n" : "") << "DefaultRoot ~\n"
+      << "AllowOverwrite on\nAllowStoreRestart on\nAllowRetrieveRestart on\n"
+      << "PassivePorts " << passive << " " << passive + 99 << "\n"
+      << "ModulePath /usr/lib/proftpd\nLoadModule mod_tls.c\n"
+      << "TLSEngine on\nTLSRequired on\nTLSProtocol TLSv1.2 TLSv1.3\n"
+      << "TLSRSACertificateFile " << path("cert.pem") << "\n"
+      << "TLSRSACertificateKeyFile " << path("key.pem") << "\n"
+      << "TLSVerifyClient off\nTLSRenegotiate none\n"
+      // libcurl does not reliably resume the control connection's TLS session on data connections.
+      << "TLSOptions NoSessionReuseRequired\n"
+      << "TLSLog " << path("tls.log") << "\n";
+    WriteWholeFile(mProcess.PathOf("proftpd.conf"), c.str());
+}
+
+FtpsServer::~FtpsServer() = default;
+
+int FtpsServer::LoginCount() const {
+    return mProcess.CountInLog("server.out", ": Login successful.");
+}
+
+void FtpsServer::Stop() {
+    mProcess.Stop();
+}
+
+// ---- SFTP: OpenSSH sshd with internal-sftp ----
+
+SftpServer::SftpServer(const std::string& root) {
+    RequireProgram(kSshd, "openssh-server");
+    RequireProgram(kSshKeygen, "openssh-client");
+    mLogin.user = UserName();
+    mGreeting = "penwick-sftp-" + RandomHex(8);
+    // sshd refuses to start without its privilege separation folder, which only its service makes.
+    if (mkdir("/run/sshd", 0755) == 0) chmod("/run/sshd", 0755);
+    MakeKeys();
+    StartOnFreePort(mProcess, mLogin, "The SFTP server (sshd)", mGreeting, [&] {
+        WriteConfiguration();
+        return std::vector<std::string>{kSshd, "-D", "-e", "-f", mProcess.PathOf("sshd_config")};
+    });
+    std::istringstream key(ReadWholeFile(mProcess.PathOf("host_key.pub")));
+    std::string type, base64;
+    key >> type >> base64;
+    mKnownHostsLine = "[127.0.0.1]:" + std::to_string(mLogin.port) + " " + type + " " + base64;
+}
+
+void SftpServer::MakeKeys() {
+    for (const char* name : {"host_key", "user_key"})
+        RunOrFail({kSshKeygen, "-q", "-t", "ed25519", "-N", "", "-C", std::string("penwick ") + name, "-f",
+                   mProcess.PathOf(name)},
+                  std::string("make the SFTP ") + name);
+    mUserKey = mProcess.PathOf("user_key");
+    mUserKeyPub = mUserKey + ".pub";
+    WriteWholeFile(mProcess.PathOf("authorized_keys"), ReadWholeFile(mUserKeyPub));
+    // "256 SHA256:... comment (ED25519)"
+    std::istringstream line(
+        RunOrFail({kSshKeygen, "-lf", mProcess.PathOf("host_key.pub")}, "read the host key"));
+    std::string bits;
+    line >> bits >> mFingerprint;
+}
+
+void SftpServer::WriteConfiguration() {
+    std::ostringstream c;
+    c << "Port " << mLogin.port << "\nListenAddress 127.0.0.1\nAddressFamily inet\n"
+      << "HostKey " << mProcess.PathOf("host_key") << "\n"
+      << "PidFile " << mProcess.PathOf("sshd.pid") << "\n"
+      << "AuthorizedKeysFile " << mProcess.PathOf("authorized_keys") << "\n"
+      << "PubkeyAuthentication yes\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+      << "UsePAM no\nPermitRootLogin prohibit-password\nStrictModes no\nUseDNS no\nPrintMotd no\n"
+      << "Subsystem sftp internal-sftp\n"
+      << "LogLevel VERBOSE\n"
+      // The greeting names this server, so the wait for it cannot be fooled by another on the port.
+      << "VersionAddendum " << mGreeting << "\n";
+    WriteWholeFile(mProcess.PathOf("sshd_config"), c.str());
+}
+
+SftpServer::~SftpServer() = default;
+
+// -e sends sshd's log to its standard error, which is server.out.
+int SftpServer::LoginCount() const {
+    return mProcess.CountInLog("server.out", "Accepted publickey for ");
+}
+
+void SftpServer::Stop() {
+    mProcess.Stop();
+}

@@ -1,0 +1,46 @@
+"""Plain FTP server for Penwick's integration tests: one user whose home is the served folder.
+
+Binds 127.0.0.1 on a port the kernel picks and writes that port to --port-file once it listens, so the
+test fixture never has to guess a free port. Logins are logged to --log ("USER '...' logged in.").
+"""
+import argparse
+import logging
+import os
+import sys
+
+try:
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.servers import FTPServer
+except ImportError:
+    sys.exit("pyftpdlib is missing: install the Debian package python3-pyftpdlib")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("--root", "--user", "--password", "--log", "--port-file", "--banner"):
+        parser.add_argument(name, required=True)
+    args = parser.parse_args()
+
+    logging.basicConfig(filename=args.log, level=logging.INFO, format="%(asctime)s %(message)s")
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.banner = args.banner
+    handler.permit_foreign_addresses = False
+    # No passive_ports: each data connection gets a port from the kernel, so servers running side by
+    # side never fight over a range.
+    server = FTPServer(("127.0.0.1", 0), handler)
+
+    # Written under another name first: the fixture must never read half a number.
+    partial = args.port_file + ".partial"
+    with open(partial, "w") as f:
+        f.write(str(server.address[1]))
+    os.rename(partial, args.port_file)
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()
