@@ -85,8 +85,13 @@ void ConnectionDialog::BuildFields() {
 void ConnectionDialog::BuildLayout() {
     auto* server = new QHBoxLayout;
     server->addWidget(mHost, 1);
-    server->addWidget(new QLabel(QStringLiteral("&Port:"), this));
+    auto* portLabel = new QLabel(QStringLiteral("&Port:"), this);
+    portLabel->setBuddy(mPort);
+    server->addWidget(portLabel);
     server->addWidget(mPort);
+    // A row whose field is a layout gets no buddy from the form: its label is made here.
+    auto* hostLabel = new QLabel(QStringLiteral("&Host:"), this);
+    hostLabel->setBuddy(mHost);
     mKeyRow = new QWidget(this);
     auto* key = new QHBoxLayout(mKeyRow);
     key->setContentsMargins(0, 0, 0, 0);
@@ -95,7 +100,7 @@ void ConnectionDialog::BuildLayout() {
     mForm = new QFormLayout;
     mForm->addRow(QStringLiteral("&Site:"), mSite);
     mForm->addRow(QStringLiteral("P&rotocol:"), mProtocol);
-    mForm->addRow(QStringLiteral("&Host:"), server);
+    mForm->addRow(hostLabel, server);
     mForm->addRow(QStringLiteral("&User:"), mUser);
     mForm->addRow(QStringLiteral("Pass&word:"), mPassword);
     mForm->addRow(QStringLiteral("Private &key:"), mKeyRow);
@@ -103,7 +108,6 @@ void ConnectionDialog::BuildLayout() {
     mForm->addRow(QString(), mRemember);
     mForm->addRow(QString(), mKeychainNote);
     mForm->addRow(QStringLiteral("Save as s&ite:"), mSiteName);
-    qobject_cast<QLabel*>(server->itemAt(1)->widget())->setBuddy(mPort);
 
     auto* buttons = new QDialogButtonBox(this);
     mConnect = buttons->addButton(QStringLiteral("Connect"), QDialogButtonBox::AcceptRole);

@@ -132,7 +132,7 @@ CURLcode RemoteRequests::Touch(const std::string& folder) {
     });
 }
 
-CURLcode RemoteRequests::Probe(const std::string& path, RemoteStat& stat) {
+CURLcode RemoteRequests::Probe(const std::string& path, RemoteStat& stat, bool& sizeKnown) {
     std::string url = mAddress.UrlFor(path);
     CURLcode code = mConnection.Perform([&](CURL* h) {
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -140,12 +140,15 @@ CURLcode RemoteRequests::Probe(const std::string& path, RemoteStat& stat) {
         curl_easy_setopt(h, CURLOPT_FILETIME, 1L);
     });
     stat = RemoteStat{};
+    sizeKnown = false;
     if (code != CURLE_OK) return code;
     curl_off_t size = -1, time = -1;
     curl_easy_getinfo(mConnection.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
     curl_easy_getinfo(mConnection.Handle(), CURLINFO_FILETIME_T, &time);
     stat.exists = true;
-    stat.size = size > 0 ? static_cast<uint64_t>(size) : 0;
+    // libcurl tells no size for an empty SFTP file, nor for one it opened but could no longer find by name.
+    sizeKnown = size > 0;
+    stat.size = sizeKnown ? static_cast<uint64_t>(size) : 0;
     stat.modified = time;
     return code;
 }

@@ -17,8 +17,9 @@ public:
 
     // Logs in (if not logged in) and nothing more.
     CURLcode Touch(const std::string& folder);
-    // Size and time of a file; exists stays false for CURLE_REMOTE_FILE_NOT_FOUND.
-    CURLcode Probe(const std::string& path, RemoteStat& stat);
+    // Size and time of a file; exists stays false for CURLE_REMOTE_FILE_NOT_FOUND. sizeKnown is false
+    // where the size reads as 0 without libcurl being sure of it.
+    CURLcode Probe(const std::string& path, RemoteStat& stat, bool& sizeKnown);
     CURLcode Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress);
     // newFilePermissions: what SFTP creates the file with (FTP servers decide for themselves).
     CURLcode Send(const std::string& path, std::string_view bytes, const TransferProgress& progress,

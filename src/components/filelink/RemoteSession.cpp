@@ -9,31 +9,39 @@ void RemoteSession::Impl::Raise(const std::string& verb, const std::string& path
     throw Failure(verb + " " + FullPath(path) + ": " + connection.Cause(code));
 }
 
-RemoteListedEntry RemoteSession::Impl::Find(const std::string& path, bool& found) {
-    found = false;
+CURLcode RemoteSession::Impl::Find(const std::string& path, RemoteListedEntry& found, bool& listed) {
+    listed = false;
     std::vector<RemoteListedEntry> entries;
-    if (requests.ListFolder(ParentOf(path), entries) != CURLE_OK) return {};
+    CURLcode code = requests.ListFolder(ParentOf(path), entries);
+    if (code != CURLE_OK) return code;
     std::string name = NameOf(path);
-    for (const RemoteListedEntry& listed : entries)
-        if (listed.entry.name == name) {
-            found = true;
-            return listed;
+    for (const RemoteListedEntry& entry : entries)
+        if (entry.entry.name == name) {
+            found = entry;
+            listed = true;
+            break;
         }
-    return {};
+    return code;
 }
 
 RemoteStat RemoteSession::Impl::Look(const std::string& path, bool& isFolder) {
     RemoteStat stat;
+    bool sizeKnown = false;
     isFolder = false;
-    CURLcode code = requests.Probe(path, stat);
+    CURLcode code = requests.Probe(path, stat, sizeKnown);
     if (code == CURLE_REMOTE_FILE_NOT_FOUND) return RemoteStat{};
     if (code != CURLE_OK) Raise("Cannot look at", path, code);
     // Neither protocol tells permissions through libcurl's file information: the folder listing does.
-    bool found = false;
-    RemoteListedEntry listed = Find(path, found);
-    if (found) {
-        stat.permissions = listed.permissions;
-        isFolder = listed.entry.isFolder;
+    RemoteListedEntry entry;
+    bool listed = false;
+    CURLcode listing = Find(path, entry, listed);
+    if (listed) {
+        stat.permissions = entry.permissions;
+        isFolder = entry.entry.isFolder;
+        if (!sizeKnown) stat.size = entry.entry.size;
+    } else if (listing == CURLE_OK && !sizeKnown) {
+        // Found, then gone before libcurl could read its size: someone is replacing it right now.
+        return RemoteStat{};
     }
     return stat;
 }

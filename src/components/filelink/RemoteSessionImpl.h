@@ -15,9 +15,9 @@ struct RemoteSession::Impl {
     [[noreturn]] void Raise(const std::string& verb, const std::string& path, CURLcode code) const;
     // Stat, and whether path is a folder (as far as the server's listing tells).
     RemoteStat Look(const std::string& path, bool& isFolder);
-    // The entry for path in its folder's listing; found stays false when it is not listed (or the
-    // folder cannot be listed).
-    RemoteListedEntry Find(const std::string& path, bool& found);
+    // The entry for path in its folder's listing; listed stays false when the listing does not hold it.
+    // Answers how the listing went.
+    CURLcode Find(const std::string& path, RemoteListedEntry& found, bool& listed);
     // Puts temporary in the place of path: in one rename where the server allows it, else in two.
     void Replace(const std::string& temporary, const std::string& path, bool targetExists,
                  std::vector<std::string>* notes);

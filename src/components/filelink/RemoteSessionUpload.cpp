@@ -45,7 +45,8 @@ void RemoteSession::Upload(const std::string& path, std::string_view bytes, cons
         throw Failure("Cannot save " + impl.FullPath(path) + ": " + cause);
     }
     RemoteStat sent;
-    code = requests.Probe(temporary, sent);
+    bool sizeKnown = false;  // only an empty file has no size here: nobody else touches this one
+    code = requests.Probe(temporary, sent, sizeKnown);
     if (code != CURLE_OK || sent.size != bytes.size()) {
         std::string cause = code != CURLE_OK ? impl.connection.Cause(code)
                                              : "the server holds " + std::to_string(sent.size) + " of " +
