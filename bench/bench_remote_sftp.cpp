@@ -51,8 +51,18 @@ void Measure() {
                                         std::to_string(login.port),
                                         login.user + "@127.0.0.1"};
     const auto [oursDown, sftpDown] = bench::TimeInTurns(
-        kRounds, [&] { bench::CheckSize("our download", session.Download(root / "big.txt").size(), kBytes); },
-        [&] { bench::RunTimedMs(sftp, "get \"" + (root / "big.txt") + "\" /dev/null\n"); });
+        kRounds,
+        [&] {
+            bench::CheckSize(
+                "our download",
+                session.Download(root / "big.txt", {}, session.Stat(root / "big.txt").size).size(), kBytes);
+        },
+        [&] {
+            // The client keeps the file, as opening it keeps the text (see bench_remote_ftp).
+            bench::RunTimedMs(sftp,
+                              "get \"" + (root / "big.txt") + "\" \"" + (root / "down-sftp.txt") + "\"\n");
+            std::filesystem::remove(root / "down-sftp.txt");
+        });
     bench::ReportAtLeast("remote_sftp_download", bench::MegabytesPerSecond(kBytes, oursDown), "MB/s",
                          "openssh sftp", bench::MegabytesPerSecond(kBytes, sftpDown), "MB/s", 0.8);
 

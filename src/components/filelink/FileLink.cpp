@@ -111,7 +111,7 @@ bool FileLink::ReadServerFile(const FileInfo& info, TextBlock& block) {
     try {
         Run("Reading " + info.RemotePath(), [&](const TransferProgress& progress) {
             const RemoteStat stat = session->Stat(path);
-            bytes = session->Download(path, progress);
+            bytes = session->Download(path, progress, stat.size);
             mStamps[info.RemotePath()] = {stat.size, stat.modified};
         });
     } catch (const RemoteFileMissing&) {

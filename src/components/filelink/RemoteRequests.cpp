@@ -45,7 +45,7 @@ struct Sink {
 size_t OnData(char* data, size_t size, size_t count, void* sink) {
     auto* s = static_cast<Sink*>(sink);
     try {
-        if (s->bytes->empty()) {
+        if (s->bytes->empty() && s->bytes->capacity() < (1u << 20)) {
             // The size is known once the transfer starts: grow the buffer once, not step by step.
             curl_off_t length = -1;
             curl_easy_getinfo(s->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -153,14 +153,15 @@ CURLcode RemoteRequests::Probe(const std::string& path, RemoteStat& stat, bool& 
     return code;
 }
 
-CURLcode RemoteRequests::Fetch(const std::string& path, std::string& bytes,
-                               const TransferProgress& progress) {
+CURLcode RemoteRequests::Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress,
+                               uint64_t sizeHint) {
     std::string url = mAddress.UrlFor(path);
     Sink sink{nullptr, &bytes};
     ProgressState state{&progress, false, &mCallbackError};
     mCallbackError = nullptr;
     return mConnection.Perform([&](CURL* h) {
         bytes.clear();
+        if (sizeHint > 0) bytes.reserve(static_cast<size_t>(sizeHint));
         sink.handle = h;
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnData);

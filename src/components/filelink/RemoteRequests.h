@@ -20,7 +20,8 @@ public:
     // Size and time of a file; exists stays false for CURLE_REMOTE_FILE_NOT_FOUND. sizeKnown is false
     // where the size reads as 0 without libcurl being sure of it.
     CURLcode Probe(const std::string& path, RemoteStat& stat, bool& sizeKnown);
-    CURLcode Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress);
+    CURLcode Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress,
+                   uint64_t sizeHint = 0);
     // newFilePermissions: what SFTP creates the file with (FTP servers decide for themselves).
     CURLcode Send(const std::string& path, std::string_view bytes, const TransferProgress& progress,
                   int newFilePermissions);

@@ -59,8 +59,11 @@ public:
 
     std::vector<RemoteEntry> List(const std::string& folder);
     RemoteStat Stat(const std::string& path);
-    // The file's bytes; raises RemoteFileMissing when it is not there.
-    std::string Download(const std::string& path, const TransferProgress& progress = {});
+    // The file's bytes; raises RemoteFileMissing when it is not there. sizeHint, the size a Stat gave,
+    // lets the buffer be made once: FTP servers seldom say the size when a download starts, and growing
+    // 50 MB step by step touches twice the memory.
+    std::string Download(const std::string& path, const TransferProgress& progress = {},
+                         uint64_t sizeHint = 0);
     // Writes the file so that nobody ever sees half of it: upload under a temporary name in the same folder,
     // check its size, rename it over the target, put the target's permissions back. Where the server
     // refuses a step the fallback is explicit and named in notes (for the user).
