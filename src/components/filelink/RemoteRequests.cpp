@@ -1,4 +1,5 @@
 #include "components/filelink/RemoteRequests.h"
+#include "components/text/MemoryAdvice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,7 +50,10 @@ size_t OnData(char* data, size_t size, size_t count, void* sink) {
             // The size is known once the transfer starts: grow the buffer once, not step by step.
             curl_off_t length = -1;
             curl_easy_getinfo(s->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            if (length > 0) s->bytes->reserve(static_cast<size_t>(length));
+            if (length > 0) {
+                s->bytes->reserve(static_cast<size_t>(length));
+                PreferHugePages(s->bytes->data(), s->bytes->capacity());
+            }
         }
         s->bytes->append(data, size * count);
     } catch (const std::bad_alloc&) {
@@ -161,7 +165,10 @@ CURLcode RemoteRequests::Fetch(const std::string& path, std::string& bytes, cons
     mCallbackError = nullptr;
     return mConnection.Perform([&](CURL* h) {
         bytes.clear();
-        if (sizeHint > 0) bytes.reserve(static_cast<size_t>(sizeHint));
+        if (sizeHint > 0) {
+            bytes.reserve(static_cast<size_t>(sizeHint));
+            PreferHugePages(bytes.data(), bytes.capacity());
+        }
         sink.handle = h;
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnData);

@@ -1,5 +1,7 @@
 #include "components/text/SafeFile.h"
 
+#include "components/text/MemoryAdvice.h"
+
 #include "components/text/FileSystemCalls.h"
 
 #include <algorithm>
@@ -42,7 +44,7 @@ int ResolveLinks(std::string& path) {
 // The new content, beside the target so that the final rename stays on one file system. Removed
 // unless it has been renamed over the target.
 class TempFile {
-  public:
+public:
     explicit TempFile(const std::string& target) : mTarget(target) {}
     ~TempFile() {
         if (mFd >= 0) FileSystemCalls::Close(mFd);
@@ -101,7 +103,7 @@ class TempFile {
         return 0;
     }
 
-  private:
+private:
     // Hidden, and short enough that a long file name still leaves room for the suffix.
     std::string UniqueName() const {
         static std::atomic<unsigned> counter{0};
@@ -160,6 +162,7 @@ std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes) {
     // Room for the gap of the first edit, in the same allocation: the pages are not touched until
     // then, and typing the first key in a 100 MB file need not copy it.
     bytes.reserve(info.st_size + info.st_size / 8 + 64);
+    PreferHugePages(bytes.data(), bytes.capacity());
     bytes.resize(info.st_size);
     size_t got = 0;
     int err = ReadFully(fd, bytes.data(), bytes.size(), got);
@@ -168,7 +171,7 @@ std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes) {
     return err ? Describe("read", path, err) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 std::string SafeFile::Write(const std::string& path, std::string_view bytes) {
     std::string target = path;
