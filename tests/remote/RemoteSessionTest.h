@@ -2,6 +2,7 @@
 // What the RemoteSession tests share: a HostTrust that answers from a script and notes every question, and
 // a loopback site (a server of one protocol over a fresh folder) that makes sessions on it.
 #include "LoopbackServers.h"
+#include "ScriptedHostTrust.h"
 #include "components/filelink/RemoteSession.h"
 #include "text/TempFolder.h"
 
@@ -13,56 +14,7 @@
 #include <utility>
 #include <vector>
 
-// Answers host-key and certificate questions from a script (no answer left: no) and remembers accepted
-// certificates as the window side does.
-class ScriptedTrust : public HostTrust {
-public:
-    struct Question {
-        std::string kind;  // "host key" or "certificate"
-        std::string host;
-        int port = 0;
-        std::string fingerprint;
-        bool changed = false;
-        std::string reason;
-    };
-
-    explicit ScriptedTrust(std::string knownHosts = {}) : mKnownHosts(std::move(knownHosts)) {}
-    void Answer(std::initializer_list<bool> answers) { mAnswers.insert(mAnswers.end(), answers); }
-    void Pin(const std::string& host, int port, const std::string& fingerprint) {
-        mPins[{host, port}] = fingerprint;
-    }
-    const std::vector<Question>& Asked() const { return mAsked; }
-
-    std::string KnownHostsFile() const override { return mKnownHosts; }
-    bool AcceptHostKey(const std::string& host, int port, const std::string& fingerprint,
-                       bool changed) override {
-        mAsked.push_back({"host key", host, port, fingerprint, changed, {}});
-        return Next();
-    }
-    bool AcceptCertificate(const std::string& host, int port, const std::string& fingerprint,
-                           const std::string& reason) override {
-        mAsked.push_back({"certificate", host, port, fingerprint, false, reason});
-        bool yes = Next();
-        if (yes) Pin(host, port, fingerprint);
-        return yes;
-    }
-    std::string AcceptedCertificate(const std::string& host, int port) const override {
-        auto pin = mPins.find({host, port});
-        return pin == mPins.end() ? std::string() : pin->second;
-    }
-
-private:
-    bool Next() {
-        if (mAnswers.empty()) return false;
-        bool answer = mAnswers.front();
-        mAnswers.pop_front();
-        return answer;
-    }
-    std::string mKnownHosts;
-    std::deque<bool> mAnswers;
-    std::vector<Question> mAsked;
-    std::map<std::pair<std::string, int>, std::string> mPins;
-};
+using ScriptedTrust = ScriptedHostTrust;
 
 // A server of one protocol serving a fresh folder. Sessions made here trust the server already (the
 // FTPS certificate as a CA, the SFTP host key in known hosts), so tests of transfers ask nothing.

@@ -1,53 +1,60 @@
 #pragma once
-// Host trust for tests: a known_hosts file in a folder of the test's, answers from a script, and a
-// record of every question.
+// Host trust for tests: a known_hosts file of the test's, answers from a script (no answer left: no), a
+// record of every question, and accepted certificates remembered as the window side does.
 #include "components/filelink/HostTrust.h"
 
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ScriptedHostTrust : public HostTrust {
 public:
-    explicit ScriptedHostTrust(std::string knownHostsFile) : mKnownHosts(std::move(knownHostsFile)) {}
-
-    void Answer(bool yes) { mAnswers.push_back(yes); }
     struct Question {
+        std::string kind;  // "host key" or "certificate"
         std::string host;
-        int port;
+        int port = 0;
         std::string fingerprint;
-        bool changed;  // host keys only
-        bool certificate;
+        bool changed = false;
+        std::string reason;
     };
-    std::vector<Question> questions;
+
+    explicit ScriptedHostTrust(std::string knownHosts = {}) : mKnownHosts(std::move(knownHosts)) {}
+    void Answer(std::initializer_list<bool> answers) { mAnswers.insert(mAnswers.end(), answers); }
+    void Pin(const std::string& host, int port, const std::string& fingerprint) {
+        mPins[{host, port}] = fingerprint;
+    }
+    const std::vector<Question>& Asked() const { return mAsked; }
 
     std::string KnownHostsFile() const override { return mKnownHosts; }
     bool AcceptHostKey(const std::string& host, int port, const std::string& fingerprint,
                        bool changed) override {
-        questions.push_back({host, port, fingerprint, changed, false});
+        mAsked.push_back({"host key", host, port, fingerprint, changed, {}});
         return Next();
     }
     bool AcceptCertificate(const std::string& host, int port, const std::string& fingerprint,
-                           const std::string&) override {
-        questions.push_back({host, port, fingerprint, false, true});
-        const bool yes = Next();
-        if (yes) mPins[host + ":" + std::to_string(port)] = fingerprint;
+                           const std::string& reason) override {
+        mAsked.push_back({"certificate", host, port, fingerprint, false, reason});
+        bool yes = Next();
+        if (yes) Pin(host, port, fingerprint);
         return yes;
     }
     std::string AcceptedCertificate(const std::string& host, int port) const override {
-        const auto pin = mPins.find(host + ":" + std::to_string(port));
+        auto pin = mPins.find({host, port});
         return pin == mPins.end() ? std::string() : pin->second;
     }
 
 private:
     bool Next() {
-        if (mAnswers.empty()) return false;  // an unscripted question is a no
-        const bool yes = mAnswers.front();
+        if (mAnswers.empty()) return false;
+        bool answer = mAnswers.front();
         mAnswers.pop_front();
-        return yes;
+        return answer;
     }
     std::string mKnownHosts;
     std::deque<bool> mAnswers;
-    std::map<std::string, std::string> mPins;
+    std::vector<Question> mAsked;
+    std::map<std::pair<std::string, int>, std::string> mPins;
 };
