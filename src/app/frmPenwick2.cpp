@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -151,6 +152,7 @@ void frmPenwick2::CreateMenus() {
 
 void frmPenwick2::ConnectEvents() {
     On(Menu("mnuNew"), &frmPenwick2::mnuNew_Click);
+    On(Menu("mnuOpenNetwork"), &frmPenwick2::mnuOpenNetwork_Click);
     On(Menu("mnuClose"), &frmPenwick2::mnuClose_Click);
     On(Menu("mnuExit"), &frmPenwick2::mnuExit_Click);
     On(Menu("mnuAbout"), &frmPenwick2::mnuAbout_Click);
@@ -170,6 +172,9 @@ void frmPenwick2::ConnectEvents() {
     connect(mTabsStrip, &Tabs::TabModifiedQuery, this, &frmPenwick2::Tabs1_TabModifiedQuery,
             Qt::DirectConnection);
     connect(mInkwell, &Inkwell::TextChanged, this, [this] { Guarded([this] { Inkwell1_TextChanged(); }); });
+    connect(mInkwell, &Inkwell::DataDropped, this, [this](const QMimeData* data, int, int, int, int, int) {
+        Guarded([=, this] { Inkwell1_DataDropped(data); });
+    });
     connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
 }
 

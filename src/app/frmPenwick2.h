@@ -55,6 +55,12 @@ public:
     int Px(float twips) const;
     float Twips(int pixels) const;
 
+    // --- opening files ---
+    // Reads the file that the current tab's link names into the tab, as a new document of its kind.
+    void OpenIntoTab();
+    void mnuOpenNetwork_Click();
+    void Inkwell1_DataDropped(const QMimeData* data);
+
     // --- menu commands ---
     void mnuNew_Click();
     void mnuClose_Click() { CloseAllTabs(); }

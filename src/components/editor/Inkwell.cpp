@@ -5,6 +5,7 @@
 #include "components/editor/InkwellEditor.h"
 #include "components/editor/InkwellLexers.h"
 #include "components/editor/TabView.h"
+#include "components/editor/TextMode.h"
 #include "components/text/TextBlock.h"
 #include "platform/Platform.h"
 
@@ -303,7 +304,8 @@ void Inkwell::ApplyStyles(const EditDocument* document) {
 }
 
 void Inkwell::ApplyStylesFor(const std::string& kind, const StyleRules* rules) {
-    if (mLexers->ApplyStyles(*mEditor, kind, rules)) UpdateLineNumberWidth(true);
+    // A document's kind may be its file's extension (".PHP"); the styles speak of kinds ("php").
+    if (mLexers->ApplyStyles(*mEditor, KindForExtension(kind), rules)) UpdateLineNumberWidth(true);
 }
 
 void Inkwell::UpdateLineNumberWidth(bool force) {

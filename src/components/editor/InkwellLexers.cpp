@@ -259,17 +259,14 @@ void SetEditorLook(QsciScintilla& editor, const StyleProperties& base) {
     badBrace.bold = true;
     SetStyle(editor, Sci::STYLE_BRACEBAD, badBrace);
 }
-} // namespace
+}  // namespace
 
 InkwellLexers::InkwellLexers() = default;
 InkwellLexers::~InkwellLexers() = default;
 
 LexerFamily InkwellLexers::FamilyForKind(const std::string& kind) {
-    std::string lower = kind;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (lower == "htm") return LexerFamily::Html;
-    switch (ModeForKind(lower)) {
+    // The kind may be a file's extension, with its dot and in any case.
+    switch (ModeForKind(KindForExtension(kind))) {
     case ModeHtml:
     case ModePhp:
     case ModeAsp:

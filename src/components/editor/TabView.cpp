@@ -1,5 +1,6 @@
 #include "components/editor/TabView.h"
 
+#include "components/editor/TextMode.h"
 #include "components/text/TextBlock.h"
 
 void TabView::Bind(TextBlock* block, int32_t, const std::string&) {
@@ -36,7 +37,7 @@ void TabView::Release() {
 
 int32_t TabView::ViewColor() const {
     if (!mRules) return -1;
-    return mRules->For(mKind, "tab").background;
+    return mRules->For(KindForExtension(mKind), "tab").background;
 }
 
 void TabView::SetEditorBuffer(void* buffer, std::function<void(void*)> release) {

@@ -1,0 +1,67 @@
+// Opening local files into tabs: Open From Network and files dropped on the editor.
+#include "MainWindowFixture.h"
+
+#include "components/editor/Inkwell.h"
+#include "components/editor/Tabs.h"
+#include "components/editor/TextMode.h"
+
+#include <QMimeData>
+#include <QUrl>
+#include <Qsci/qsciscintilla.h>
+
+class Opening : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        Start();
+    }
+    QString ShownText() const { return window->Inkwell1()->Editor()->text(); }
+};
+
+TEST_F(Opening, OpenFromNetworkOpensTheChosenFileInANewTab) {
+    const std::string path = WriteFile("notes.txt", "first\r\nsecond\r\n");
+    platform.AnswerFileDialog(QString::fromStdString(path));
+    window->Menu("mnuOpenNetwork")->trigger();
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_EQ(platform.fileDialogs[0].filter, QStringLiteral("Text Files|*.txt"));
+    EXPECT_FALSE(platform.fileDialogs[0].save);
+    EXPECT_EQ(window->TabCount(), 2);
+    EXPECT_EQ(window->CurrentTab(), 2);
+    EXPECT_EQ(Captions(), (QStringList{QString(), "notes.txt"}));
+    EXPECT_EQ(ShownText(), QStringLiteral("first\r\nsecond\r\n"));
+    EXPECT_EQ(window->StatusText(), QString::fromStdString(path));
+    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+
+    platform.AnswerFileDialog("");  // cancelled: nothing happens
+    window->Menu("mnuOpenNetwork")->trigger();
+    EXPECT_EQ(window->TabCount(), 2);
+}
+
+TEST_F(Opening, DroppedFilesOpenInATabEachTheLastCurrent) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(WriteFile("a.php", "<?php echo 1;\n"))),
+                  QUrl::fromLocalFile(QString::fromStdString(WriteFile("b.css", "p { }\n"))),
+                  QUrl::fromLocalFile(QString::fromStdString(WriteFile("c.grp", "a.php\n")))});
+    emit window->Inkwell1()->DataDropped(&data, 0, 0, 0, 0, 0);
+    EXPECT_EQ(window->TabCount(), 4);
+    EXPECT_EQ(window->CurrentTab(), 4);
+    EXPECT_EQ(Captions(), (QStringList{QString(), "a.php", "b.css", "c.grp"}));
+    EXPECT_EQ(ShownText(), QStringLiteral("a.php\n"));  // a group file dropped is just a document
+    EXPECT_EQ(window->Tab(2).Document->Kind(), ".php");
+    EXPECT_EQ(window->Tab(2).Document->Content().TextMode(), ModePhp);
+
+    QMimeData text;
+    text.setText("just words");
+    emit window->Inkwell1()->DataDropped(&text, 0, 0, 0, 0, 0);
+    EXPECT_EQ(window->TabCount(), 4);
+}
+
+TEST_F(Opening, AMissingLocalFileOpensEmptyAndUnchanged) {
+    platform.AnswerFileDialog(dir.filePath("gone.txt"));
+    window->mnuOpenNetwork_Click();
+    EXPECT_EQ(window->TabCount(), 2);
+    EXPECT_EQ(ShownText(), QString());
+    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_TRUE(platform.boxes.empty());
+}
