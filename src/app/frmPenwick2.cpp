@@ -153,6 +153,7 @@ void frmPenwick2::CreateMenus() {
 void frmPenwick2::ConnectEvents() {
     On(Menu("mnuNew"), &frmPenwick2::mnuNew_Click);
     On(Menu("mnuOpenNetwork"), &frmPenwick2::mnuOpenNetwork_Click);
+    On(Menu("mnuOpenFromFTP"), &frmPenwick2::mnuOpenFromFTP_Click);
     On(Menu("mnuClose"), &frmPenwick2::mnuClose_Click);
     On(Menu("mnuExit"), &frmPenwick2::mnuExit_Click);
     On(Menu("mnuAbout"), &frmPenwick2::mnuAbout_Click);

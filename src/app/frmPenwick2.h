@@ -59,6 +59,12 @@ public:
     // Reads the file that the current tab's link names into the tab, as a new document of its kind.
     void OpenIntoTab();
     void mnuOpenNetwork_Click();
+    void mnuOpenFromFTP_Click();
+    // Opens each file a group file lists in a tab of its own, on the group's server.
+    void LoadGroup();
+    // A group file's entries: one server path a line, absolute or relative to the group's folder; blank
+    // lines and lines starting with '#' are skipped.
+    static std::vector<std::string> GroupEntries(TextBlock& list, const std::string& folder);
     void Inkwell1_DataDropped(const QMimeData* data);
 
     // --- menu commands ---
@@ -119,6 +125,7 @@ private:
     bool mUnloaded = false;
     bool mShownOnce = false;
     MainLayout mLastLayout;
+    FileInfo mInfoBeforeOpen;  // what the current tab named before the server open dialog
 
     QWidget* mClientArea = nullptr;
     Tabs* mTabsStrip = nullptr;

@@ -4,6 +4,7 @@
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
+#include "platform/Failure.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
@@ -67,4 +68,82 @@ void frmPenwick2::Inkwell1_DataDropped(const QMimeData* data) {
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
     }
+}
+
+namespace {
+const char* const kServerFilter =
+    "All Files (*.*)|*.*|HTML Documents|*.html;*.htm|Text Files|*.txt|ASP Documents|*.asp|PHP "
+    "Documents|*.php|Images|*.jpg;*.gif;*.ico;*.bmp|File Group (*.grp)|*.grp";
+}  // namespace
+
+void frmPenwick2::mnuOpenFromFTP_Click() {
+    WaitPointer wait(mPlatform, this);
+    if (mCurrentTab == 0) mnuNew_Click();
+    FileLink& link = *Tab(mCurrentTab).File;
+    std::string a, b;
+    if (!link.IsConnected()) link.Connect(a, b);
+    if (!link.IsConnected()) return;
+    mInfoBeforeOpen = link.GetFileInfo();
+    link.ShowOpenDialog(kServerFilter, 1);
+    const FileInfo chosen = link.GetFileInfo();
+    if (chosen.FileName().empty()) {
+        // Nothing chosen: the tab still names its own file, so a later save goes where it belongs.
+        link.SetFileInfo(mInfoBeforeOpen);
+        return;
+    }
+    if (chosen.Extension() == ".grp") {
+        LoadGroup();
+        return;
+    }
+    // The chosen file replaces the tab's text: changes to it are offered a save first, to their own file.
+    TabRecord& r = Tab(mCurrentTab);
+    if (r.Modified == Yes) {
+        link.SetFileInfo(mInfoBeforeOpen);
+        const bool keepGoing = SaveBeforeClose(r);
+        link.SetFileInfo(chosen);
+        if (!keepGoing) {
+            link.SetFileInfo(mInfoBeforeOpen);
+            return;
+        }
+    }
+    OpenIntoTab();
+}
+
+void frmPenwick2::LoadGroup() {
+    WaitPointer wait(mPlatform, this);
+    try {
+        FileLink& link = *Tab(mCurrentTab).File;
+        const FileInfo group = link.GetFileInfo();
+        // The tab that showed the dialog names its own file again: a later save must never write its
+        // text over the group file.
+        link.SetFileInfo(mInfoBeforeOpen);
+        TextBlock list;
+        if (!link.ReadFile(group, list)) throw Failure("File Not Found: '" + group.FilePath() + "'");
+        for (const std::string& path : GroupEntries(list, group.ServerFolder())) {
+            AddTab();
+            FileLink& tabLink = *Tab(mCurrentTab).File;
+            tabLink.ConnectTo(group.Server());
+            FileInfo info;
+            info.SetServerFile(group.Server(), path);
+            tabLink.SetFileInfo(info);
+            OpenIntoTab();
+        }
+    } catch (const std::exception& failure) {
+        mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
+    }
+}
+
+std::vector<std::string> frmPenwick2::GroupEntries(TextBlock& list, const std::string& folder) {
+    std::vector<std::string> paths;
+    list.MoveFirst();
+    while (!list.AtEnd()) {
+        std::string line = list.ReadLine();
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        line.erase(0, start);
+        paths.push_back(line.front() == '/' ? line : folder + line);
+    }
+    return paths;
 }

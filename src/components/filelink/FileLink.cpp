@@ -50,6 +50,13 @@ std::shared_ptr<RemoteSession> FileLink::SessionFor(const ServerAddress& server,
     return session;
 }
 
+bool FileLink::ConnectTo(const ServerAddress& server) {
+    if (!SessionFor(server, false)) return false;
+    if (!mSession || mSession->Address().Key() != server.Key()) return false;
+    if (mFolder.empty()) mFolder = server.startFolder.empty() ? "/" : server.startFolder;
+    return IsConnected();
+}
+
 void FileLink::Run(const std::string& label, const std::function<void(const TransferProgress&)>& work) {
     if (mServices.run)
         mServices.run(mOwner, label, work);

@@ -59,6 +59,10 @@ public:
     bool FinishWithFile(const std::string&) { return true; }
     bool LastOperationFailed() const { return mLastFailed; }
 
+    // Connects to a server without asking, with the credentials entered for it in this run (a tab that a
+    // file group opens on the group's server). Answers whether the link is connected now.
+    bool ConnectTo(const ServerAddress& server);
+
     // Opens the upload portal over the link's server and current folder; connects first if needed.
     void ShowUploadPortal();
 
