@@ -1,6 +1,7 @@
 // The server dialogs: saved sites, passwords kept for the run and in the keychain, the connection dialog
 // driven with the keyboard, and the server file browser over a made-up server.
 #include "ScriptedPlatform.h"
+#include "WhenShown.h"
 #include "components/filelink/PasswordVault.h"
 #include "components/filelink/QtServerDialogs.h"
 #include "components/filelink/ServerBrowser.h"
@@ -67,27 +68,6 @@ void ExpectSameServer(const ServerAddress& a, const ServerAddress& b) {
     EXPECT_EQ(a.port, b.port);
     EXPECT_EQ(a.user, b.user);
     EXPECT_EQ(a.startFolder, b.startFolder);
-}
-
-// Runs act on the dialog called name once a modal loop has shown it; a dialog act leaves open fails the
-// test and is closed, so a broken dialog never hangs the run.
-void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, name, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(w);
-            if (!dialog || !dialog->isVisible() || dialog->objectName() != name) continue;
-            poll->deleteLater();
-            poll->stop();
-            act(dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << name.toStdString() << " is still open";
-                dialog->reject();
-            }
-            return;
-        }
-    });
-    poll->start(10);
 }
 
 template <class W> W* Child(QWidget* parent, const char* name) {

@@ -3,6 +3,7 @@
 #include "LoopbackServers.h"
 #include "ScriptedHostTrust.h"
 #include "ScriptedPlatform.h"
+#include "WhenShown.h"
 #include "components/filelink/PasswordVault.h"
 #include "components/filelink/QtServerDialogs.h"
 #include "components/filelink/TransferRunner.h"
@@ -40,25 +41,6 @@ std::string ReadDisk(const std::string& path) {
     return s.str();
 }
 
-// Runs act on the dialog called name once a modal loop has shown it.
-void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, name, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(w);
-            if (!dialog || !dialog->isVisible() || dialog->objectName() != name) continue;
-            poll->deleteLater();
-            poll->stop();
-            act(dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << name.toStdString() << " is still open";
-                dialog->reject();
-            }
-            return;
-        }
-    });
-    poll->start(10);
-}
 }  // namespace
 
 class ServerDialogsOnFtp : public ::testing::Test {

@@ -1,0 +1,11 @@
+#pragma once
+// Acts on a modal dialog once its loop has shown it: the test script of a dialog that blocks the caller.
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+
+// Runs act on the dialog called name once it is shown; a dialog that act leaves open fails the test and
+// is closed, so a broken dialog never hangs the run.
+void WhenShown(const QString& name, std::function<void(QDialog*)> act);
