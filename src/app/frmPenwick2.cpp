@@ -162,6 +162,14 @@ void frmPenwick2::ConnectEvents() {
     On(Menu("mnuGotoLine"), &frmPenwick2::mnuGotoLine_Click);
     On(Menu("mnuFixEOR"), &frmPenwick2::mnuFixEOR_Click);
     On(Menu("mnuColorWords"), &frmPenwick2::mnuColorWords_Click);
+    On(Menu("mnuSave"), &frmPenwick2::mnuSave_Click);
+    On(Menu("mnuSaveAs"), &frmPenwick2::mnuSaveAs_Click);
+    On(Menu("mnuSaveAll"), &frmPenwick2::mnuSaveAll_Click);
+    On(Menu("mnuOpenGroup"), &frmPenwick2::mnuOpenGroup_Click);
+    On(Menu("mnuSaveAsGroup"), &frmPenwick2::mnuSaveAsGroup_Click);
+    On(Menu("mnuToolsUploadPortal"), &frmPenwick2::mnuToolsUploadPortal_Click);
+    On(Menu("mnuPHPErrors"), &frmPenwick2::mnuPHPErrors_Click);
+    On(Menu("mnuHelpParsePHPDocumentation"), &frmPenwick2::mnuHelpParsePHPDocumentation_Click);
 
     // The strip and the editor fill arguments by reference, so their signals are answered at once.
     connect(mTabsStrip, &Tabs::TabSelected, this,
@@ -176,6 +184,8 @@ void frmPenwick2::ConnectEvents() {
     connect(mInkwell, &Inkwell::DataDropped, this, [this](const QMimeData* data, int, int, int, int, int) {
         Guarded([=, this] { Inkwell1_DataDropped(data); });
     });
+    connect(mInkwell, &Inkwell::ContentRequested, this, &frmPenwick2::Inkwell1_ContentRequested,
+            Qt::DirectConnection);
     connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
 }
 

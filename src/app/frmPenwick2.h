@@ -67,6 +67,22 @@ public:
     static std::vector<std::string> GroupEntries(TextBlock& list, const std::string& folder);
     void Inkwell1_DataDropped(const QMimeData* data);
 
+    // --- saving, groups and the upload portal ---
+    // Writes tab n's text through the tab's own link; the tab is marked saved only once the write worked.
+    // Answers whether it was written.
+    bool SaveTab(int32_t& n);
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void mnuSaveAll_Click();
+    void mnuOpenGroup_Click();
+    void mnuSaveAsGroup_Click() {}
+    void mnuToolsUploadPortal_Click();
+
+    // --- PHP ---
+    void mnuPHPErrors_Click();
+    void Inkwell1_ContentRequested(QString& caption, TextBlock& content);
+    void mnuHelpParsePHPDocumentation_Click();
+
     // --- menu commands ---
     void mnuNew_Click();
     void mnuClose_Click() { CloseAllTabs(); }

@@ -1,6 +1,7 @@
 // Opening files into tabs: from the local or network file system and by dropping files on the editor.
 // Every way ends in OpenIntoTab, which reads the file that the current tab's link names.
 #include "app/frmPenwick2.h"
+#include "documents/FileFilters.h"
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
@@ -69,12 +70,6 @@ void frmPenwick2::Inkwell1_DataDropped(const QMimeData* data) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
     }
 }
-
-namespace {
-const char* const kServerFilter =
-    "All Files (*.*)|*.*|HTML Documents|*.html;*.htm|Text Files|*.txt|ASP Documents|*.asp|PHP "
-    "Documents|*.php|Images|*.jpg;*.gif;*.ico;*.bmp|File Group (*.grp)|*.grp";
-}  // namespace
 
 void frmPenwick2::mnuOpenFromFTP_Click() {
     WaitPointer wait(mPlatform, this);

@@ -1,0 +1,115 @@
+// Saving tabs back to their files, the two group commands and the upload portal. Every save goes through
+// SaveTab, which marks a tab saved only once its link has written the file.
+#include "app/frmPenwick2.h"
+#include "documents/FileFilters.h"
+#include "components/editor/CodeContainers.h"
+#include "components/editor/Inkwell.h"
+#include "components/editor/StyleSheet.h"
+#include "components/editor/Tabs.h"
+#include "platform/Platform.h"
+#include "platform/WaitPointer.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+}  // namespace
+
+bool frmPenwick2::SaveTab(int32_t& n) {
+    TabRecord& t = Tab(n);
+    FileLink& link = *t.File;
+    EditDocument& d = *t.Document;
+    // The view replays its edits on the block it is bound to, so syncing leaves the block holding exactly
+    // the view's text; emptying the block first would lose the text the edits apply to.
+    if (t.Modified == Yes) d.View()->SyncText(d.Content());
+    // Marked saved only when the write worked: a failure raised here leaves the tab changed.
+    if (!link.SaveFile(link.GetFileInfo(), d.Content())) return false;
+    const FileInfo& info = link.GetFileInfo();
+    if (Upper(d.Content().Kind()) != Upper(info.Extension())) {
+        // Saved under a new extension: the editor treats the text as the new kind of file.
+        d.ClearMarks(-1);
+        d.SetBaseDocument(mCodeContainers->BaseDocument().get());
+        d.Content().SetTextMode(mStyleSheet->FileTextMode(info.FilePath()));
+        d.SetBaseTextMode(mCodeContainers->BaseDocument()->Content().TextMode());
+        d.SetContainer(mCodeContainers.get());
+        d.Content().SetKind(info.Extension());
+        d.SetKind(info.Extension());
+        d.View()->SetKind(d.Kind());
+        d.Rebuild();
+        t.ViewFlag = No;
+        mInkwell->SetViewFlag(t.ViewFlag == Yes);
+    }
+    t.Modified = No;
+    mTabsStrip->SetTabModified(n, false);
+    return true;
+}
+
+void frmPenwick2::mnuSave_Click() {
+    if (mCurrentTab == 0) return;
+    if (Tab(mCurrentTab).File->GetFileInfo().FilePath().empty()) {
+        mnuSaveAs_Click();
+        return;
+    }
+    WaitPointer wait(mPlatform, this);
+    Guarded([this] { SaveTab(mCurrentTab); });
+    mTabsStrip->Refresh();
+}
+
+void frmPenwick2::mnuSaveAs_Click() {
+    if (mCurrentTab == 0) return;
+    WaitPointer wait(mPlatform, this);
+    Guarded([this] {
+        FileLink& link = *Tab(mCurrentTab).File;
+        std::string a, b;
+        if (!link.IsConnected()) link.Connect(a, b);
+        if (!link.IsConnected()) return;
+        const FileInfo before = link.GetFileInfo();
+        link.ShowSaveDialog(kServerFilter, 1, before.FileName());
+        if (link.GetFileInfo().FileName().empty()) {
+            // Cancelled: the tab keeps naming its own file, for its caption and every later save.
+            link.SetFileInfo(before);
+            return;
+        }
+        // Until the text is written there, the tab names the file that holds it.
+        bool saved = false;
+        try {
+            saved = SaveTab(mCurrentTab);
+        } catch (...) {
+            link.SetFileInfo(before);
+            SwitchToTab(mCurrentTab);
+            throw;
+        }
+        if (!saved) link.SetFileInfo(before);
+        SwitchToTab(mCurrentTab);
+    });
+}
+
+void frmPenwick2::mnuSaveAll_Click() {
+    WaitPointer wait(mPlatform, this);
+    // A tab's link asks where to save a tab that has no file yet; Cancel leaves that tab changed. A tab
+    // that fails says so and the others are still saved.
+    for (int32_t n = 1; n <= mTabCount; ++n)
+        if (Tab(n).Modified == Yes) Guarded([this, &n] { SaveTab(n); });
+    if (mCurrentTab != 0) SwitchToTab(mCurrentTab);
+}
+
+void frmPenwick2::mnuOpenGroup_Click() {
+    if (mCurrentTab == 0) return;
+    // The chosen group is not opened: the tab goes on naming its own file, so that a later save never
+    // writes the tab's text over the group file.
+    Guarded([this] {
+        FileLink& link = *Tab(mCurrentTab).File;
+        const FileInfo before = link.GetFileInfo();
+        link.ShowOpenDialog(kGroupFilter, 1);
+        link.SetFileInfo(before);
+    });
+}
+
+void frmPenwick2::mnuToolsUploadPortal_Click() {
+    if (mCurrentTab == 0) return;
+    Guarded([this] { Tab(mCurrentTab).File->ShowUploadPortal(); });
+}
