@@ -1,47 +1,10 @@
 // Open From FTP through the real window against a real FTP server: into the current tab, a group file,
 // a vanished file, and a changed tab that the open would replace.
-#include "LoopbackServers.h"
-#include "MainWindowFixture.h"
+#include "ServerWindowFixture.h"
 
-#include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
 
-#include <QDir>
-#include <Qsci/qsciscintilla.h>
-
-#include <fstream>
-
-class OpenFromServer : public MainWindowFixture {
-protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        ASSERT_TRUE(root.isValid());
-        server = std::make_unique<FtpServer>(root.path().toStdString());
-        answer.address = {Protocol::Ftp, server->Login().host, server->Login().port, server->Login().user,
-                          "/"};
-        answer.credentials.password = server->Login().password;
-        links.knownCredentials = [this](const ServerAddress& a) -> std::optional<Credentials> {
-            if (a.Key() == answer.address.Key()) return answer.credentials;
-            return std::nullopt;
-        };
-        Start();
-    }
-    void OnServer(const std::string& name, const std::string& bytes) {
-        QDir(root.path()).mkpath(QFileInfo(root.filePath(QString::fromStdString(name))).path());
-        std::ofstream(root.filePath(QString::fromStdString(name)).toStdString(), std::ios::binary) << bytes;
-    }
-    // Connects (the first time) and picks path in the server dialog.
-    void OpenFromFtp(const std::string& path) {
-        if (!window->Tab(window->CurrentTab()).File->IsConnected()) serverDialogs.AnswerConnection(answer);
-        serverDialogs.AnswerBrowse(path);
-        window->Menu("mnuOpenFromFTP")->trigger();
-    }
-    QString ShownText() const { return window->Inkwell1()->Editor()->text(); }
-
-    QTemporaryDir root;
-    std::unique_ptr<FtpServer> server;
-    ConnectAnswer answer;
-};
+class OpenFromServer : public ServerWindowFixture {};
 
 TEST_F(OpenFromServer, OpensIntoTheCurrentTabAndVanishedFilesSaySo) {
     OnServer("index.php", "<?php echo 1;\r\n");
@@ -90,8 +53,7 @@ TEST_F(OpenFromServer, AChangedTabIsOfferedASaveToItsOwnFileFirst) {
     OpenFromFtp("/two.txt");
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text, QStringLiteral("Would you like to save your changes?"));
-    std::ifstream saved(root.filePath("one.txt").toStdString(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "edited one\n");
+    EXPECT_EQ(OnServer("one.txt"), "edited one\n");
     EXPECT_EQ(ShownText(), QStringLiteral("two\n"));
     EXPECT_EQ(Captions(), QStringList{"two.txt"});
 }

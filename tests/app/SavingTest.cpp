@@ -1,0 +1,130 @@
+// Saving local files through the window: Save Tab, Save All Tabs, a write that fails, a tab with no file,
+// Open Group and Upload Portal on tabs that have no server.
+#include "MainWindowFixture.h"
+
+#include "components/editor/Inkwell.h"
+#include "components/editor/Tabs.h"
+
+#include <QDir>
+#include <Qsci/qsciscintilla.h>
+
+#include <filesystem>
+
+class Saving : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        Start();
+    }
+    // Tab n shows file name's bytes; answers its path.
+    std::string TabOnFile(int32_t n, const std::string& name, const std::string& bytes) {
+        while (window->TabCount() < n)
+            window->mnuNew_Click();
+        const std::string path = WriteFile(name, bytes);
+        GiveTabFile(n, path);
+        return path;
+    }
+    bool MarkedChanged(int32_t n) {
+        int16_t modified = 0;
+        emit window->Tabs1()->TabModifiedQuery(n, modified);
+        return window->Tab(n).Modified == Yes && modified == Yes;
+    }
+};
+
+TEST_F(Saving, SaveTabWritesTheEditedTextAndAnUnchangedTabAgain) {
+    const std::string path = TabOnFile(1, "page.txt", "one\r\ntwo\r\n");
+    Type("new ");
+    EXPECT_TRUE(MarkedChanged(1));
+    window->Menu("mnuSave")->trigger();
+    EXPECT_EQ(ReadFile(path), "new one\r\ntwo\r\n");
+    EXPECT_FALSE(MarkedChanged(1));
+    EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+
+    WriteFile("page.txt", "changed by someone else");
+    window->mnuSave_Click();  // unchanged: written again all the same
+    EXPECT_EQ(ReadFile(path), "new one\r\ntwo\r\n");
+    EXPECT_FALSE(MarkedChanged(1));
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(Saving, AFailedWriteLeavesTheTabChangedAndSaysWhy) {
+    const std::string path = TabOnFile(1, "page.txt", "text\n");
+    Type("more ");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);  // the file's place is taken: the write must fail
+    for (const char* command : {"mnuSave", "mnuSaveAll"}) {
+        platform.boxes.clear();
+        window->Menu(command)->trigger();
+        ASSERT_EQ(platform.boxes.size(), 1u) << command;
+        EXPECT_TRUE(platform.boxes[0].text.contains(QString::fromStdString(path))) << command;
+        EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
+        EXPECT_TRUE(MarkedChanged(1)) << command;
+        EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+    }
+}
+
+TEST_F(Saving, SaveAllWritesEachChangedTabsOwnTextOnly) {
+    const std::string a = TabOnFile(1, "a.txt", "A\n");
+    Type("1");
+    const std::string b = TabOnFile(2, "b.txt", "B\n");
+    Type("2");
+    const std::string c = TabOnFile(3, "c.txt", "C\n");
+    WriteFile("c.txt", "not the tab's");  // unchanged tabs are not written
+    window->SwitchToTab(2);
+    window->Menu("mnuSaveAll")->trigger();
+    EXPECT_EQ(ReadFile(a), "1A\n");
+    EXPECT_EQ(ReadFile(b), "2B\n");
+    EXPECT_EQ(ReadFile(c), "not the tab's");
+    for (int32_t n : {1, 2, 3})
+        EXPECT_FALSE(MarkedChanged(n)) << n;
+    EXPECT_EQ(window->CurrentTab(), 2);
+    EXPECT_EQ(window->Inkwell1()->Editor()->text(), QStringLiteral("2B\n"));
+}
+
+TEST_F(Saving, SaveAllAsksWhereANewTabGoesAndCancelLeavesItChanged) {
+    Type("draft");
+    platform.AnswerFileDialog("");
+    window->mnuSaveAll_Click();
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_TRUE(platform.fileDialogs[0].save);
+    EXPECT_TRUE(MarkedChanged(1));
+
+    const QString path = dir.filePath("draft.php");
+    platform.AnswerFileDialog(path);
+    window->mnuSaveAll_Click();
+    EXPECT_EQ(ReadFile(path.toStdString()), "draft");
+    EXPECT_FALSE(MarkedChanged(1));
+    EXPECT_EQ(Captions(), QStringList{"draft.php"});
+    EXPECT_EQ(window->Tab(1).Document->Kind(), ".php");  // set up again for its new extension
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(Saving, SaveTabOnANewTabGoesToSaveAsWhichConnectsFirst) {
+    Type("draft");
+    serverDialogs.CancelConnection();
+    window->Menu("mnuSave")->trigger();
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);  // Save Tab as... asks for a server
+    EXPECT_TRUE(serverDialogs.browses.empty());            // not connected: no dialog, nothing said
+    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_TRUE(MarkedChanged(1));
+    EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+}
+
+TEST_F(Saving, OpenGroupAndUploadPortalLeaveTheTabAsItWas) {
+    const std::string path = TabOnFile(1, "page.txt", "text\n");
+    serverDialogs.CancelConnection();
+    window->Menu("mnuToolsUploadPortal")->trigger();  // a tab with no server asks for one first
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
+    window->Menu("mnuOpenGroup")->trigger();  // not connected first: no dialog
+    EXPECT_TRUE(serverDialogs.browses.empty());
+    EXPECT_EQ(window->Tab(1).File->GetFileInfo().FullPath(), path);
+    window->Menu("mnuSaveAsGroup")->trigger();
+    EXPECT_TRUE(platform.boxes.empty());
+
+    window->CloseAllTabs();  // with no tab, the commands change nothing
+    for (const char* command : {"mnuSave", "mnuSaveAs", "mnuSaveAll", "mnuOpenGroup", "mnuToolsUploadPortal"})
+        window->Menu(command)->trigger();
+    EXPECT_EQ(window->TabCount(), 0);
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
+    EXPECT_TRUE(platform.boxes.empty());
+}

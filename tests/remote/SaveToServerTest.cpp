@@ -1,0 +1,116 @@
+// Saving to a real FTP server through the window: Save Tab as... from a new tab and from a local file,
+// the document set up again for a new extension, Cancel, a server gone mid-save, a group written and
+// opened again, and the upload portal of each tab's own link.
+#include "ServerWindowFixture.h"
+
+#include "components/editor/Tabs.h"
+#include "components/editor/TextMode.h"
+
+#include <QApplication>
+#include <QTest>
+
+class SaveToServer : public ServerWindowFixture {
+protected:
+    // Save Tab as..., connecting first when the tab is not, choosing path ("" cancels).
+    void SaveAs(const std::string& path) {
+        if (!window->Tab(window->CurrentTab()).File->IsConnected()) serverDialogs.AnswerConnection(answer);
+        serverDialogs.AnswerBrowse(path);
+        window->Menu("mnuSaveAs")->trigger();
+    }
+    const ShownBrowse& LastBrowse() const { return serverDialogs.browses.back(); }
+};
+
+TEST_F(SaveToServer, ANewTabIsSavedAsAServerFileAndSetUpForItsExtension) {
+    Type("<?php echo 1;");
+    serverDialogs.AnswerConnection(answer);
+    serverDialogs.AnswerBrowse("/page.php");
+    window->Menu("mnuSave")->trigger();  // no file yet: Save Tab as...
+    EXPECT_EQ(LastBrowse().request.offeredName, "");
+    EXPECT_TRUE(LastBrowse().request.save);
+    EXPECT_EQ(LastBrowse().request.filter.substr(LastBrowse().request.filter.size() - 24),
+              "File Group (*.grp)|*.grp");
+    EXPECT_EQ(OnServer("page.php"), "<?php echo 1;");
+    EXPECT_EQ(Captions(), QStringList{"page.php"});
+    EXPECT_EQ(window->StatusText(), QString::fromStdString(answer.address.Display() + "/page.php"));
+    const EditDocument& d = *window->Tab(1).Document;
+    EXPECT_EQ(d.Kind(), ".php");
+    EXPECT_EQ(d.View()->Kind(), ".php");
+    EXPECT_EQ(d.Content().TextMode(), ModePhp);
+    EXPECT_EQ(d.ClearMarksCount(), 1);
+    EXPECT_EQ(window->Tab(1).Modified, No);
+
+    SaveAs("/copy.PHP");  // the same kind in other letters: not set up again
+    EXPECT_EQ(LastBrowse().request.offeredName, "page.php");
+    EXPECT_EQ(OnServer("copy.PHP"), "<?php echo 1;");
+    EXPECT_EQ(d.ClearMarksCount(), 1);
+    EXPECT_EQ(d.Kind(), ".php");
+
+    SaveAs("");  // cancelled: nothing written, the tab still names its file
+    EXPECT_EQ(Captions(), QStringList{"copy.PHP"});
+    Type("// ");
+    window->Menu("mnuSave")->trigger();
+    EXPECT_EQ(OnServer("copy.PHP"), "// <?php echo 1;");
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(SaveToServer, ALocalFileSavedAsGoesToTheServer) {
+    const std::string local = WriteFile("notes.txt", "local\r\n");
+    GiveTabFile(1, local);
+    SaveAs("/notes.txt");
+    EXPECT_EQ(LastBrowse().request.offeredName, "notes.txt");
+    EXPECT_EQ(OnServer("notes.txt"), "local\r\n");
+    EXPECT_TRUE(window->Tab(1).File->GetFileInfo().IsRemote());
+    EXPECT_EQ(ReadFile(local), "local\r\n");
+}
+
+TEST_F(SaveToServer, AServerGoneMidSaveLeavesTheTabChangedAndSaysSo) {
+    OnServer("a.txt", "A\n");
+    serverDialogs.AnswerConnection(answer);
+    serverDialogs.AnswerBrowse("/a.txt");
+    window->Menu("mnuOpenFromFTP")->trigger();
+    Type("changed ");
+    server->Stop();
+    window->Menu("mnuSave")->trigger();
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
+    EXPECT_EQ(window->Tab(1).Modified, Yes);
+    int16_t marked = 0;
+    emit window->Tabs1()->TabModifiedQuery(1, marked);
+    EXPECT_EQ(marked, Yes);
+    EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+}
+
+TEST_F(SaveToServer, AGroupSavedAsTextOpensItsFilesAgain) {
+    OnServer("site/a.php", "A\n");
+    OnServer("site/b.css", "B\n");
+    for (const char* line : {"a.php", "b.css"}) {
+        Type(line);
+        QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_Return);
+    }
+    SaveAs("/site/pages.grp");
+    EXPECT_EQ(OnServer("site/pages.grp"), "a.php\nb.css\n");  // plain text, nothing group-specific
+    serverDialogs.AnswerBrowse("/site/pages.grp");
+    window->Menu("mnuOpenFromFTP")->trigger();
+    EXPECT_EQ(Captions(), (QStringList{"pages.grp", "a.php", "b.css"}));
+    EXPECT_EQ(ShownText(), QStringLiteral("B\n"));
+}
+
+TEST_F(SaveToServer, EachTabOpensThePortalOfItsOwnLink) {
+    OnServer("site/a.php", "A\n");
+    serverDialogs.AnswerConnection(answer);
+    serverDialogs.AnswerBrowse("/site/a.php");
+    window->Menu("mnuOpenFromFTP")->trigger();
+    window->mnuNew_Click();
+    serverDialogs.CancelConnection();
+    window->Menu("mnuToolsUploadPortal")->trigger();  // tab 2 has no server yet: it asks
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 2u);
+    window->SwitchToTab(1);
+    window->Menu("mnuToolsUploadPortal")->trigger();  // tab 1's server and folder, without asking
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 2u);
+    QWidget* portal = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("uploadPortal") && w->isVisible()) portal = w;
+    ASSERT_NE(portal, nullptr);
+    EXPECT_TRUE(portal->windowTitle().endsWith(QStringLiteral("/site/"))) << portal->windowTitle().toStdString();
+    portal->close();
+}
