@@ -65,7 +65,9 @@ private:
 
 class BenchWindow {
 public:
-    BenchWindow() : mWindow(std::make_unique<frmPenwick2>(mPlatform, Environment())) {
+    // Without links, every file is read and written on the window's thread, as in the tests.
+    explicit BenchWindow(FileLinkServices links = {})
+        : mWindow(std::make_unique<frmPenwick2>(mPlatform, Environment(), std::move(links))) {
         mWindow->show();
         QCoreApplication::processEvents();
         mPaints = std::make_unique<PaintCounter>(Editor()->viewport());

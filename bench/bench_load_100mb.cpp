@@ -1,63 +1,16 @@
 // Opening a 100 MB file: the time until the editor has painted it, against the least any editor must do
 // (read the bytes, check they are UTF-8), and the memory it takes beyond what it had before.
 #include "BenchChild.h"
+#include "BenchFloor.h"
 #include "BenchFiles.h"
 #include "BenchReport.h"
 #include "BenchWindow.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <sstream>
-#include <string_view>
 
 namespace {
-
-// The floor's check: a straight pass, eight ASCII bytes at a time, as any loader that checks would do.
-bool ValidUtf8(std::string_view text) {
-    auto p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto end = p + text.size();
-    while (p < end) {
-        uint64_t word;
-        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
-            p += 8;
-            continue;
-        }
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        const int length = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : *p >= 0xC2 ? 2 : 0;
-        if (length == 0 || *p > 0xF4 || end - p < length) return false;
-        for (int i = 1; i < length; ++i)
-            if ((p[i] & 0xC0) != 0x80) return false;
-        p += length;
-    }
-    return true;
-}
-
-// The floor's read: one read() into a buffer that nothing has touched before, as the least a loader does.
-bool ReadAndCheck(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    fstat(fd, &info);
-    const size_t size = static_cast<size_t>(info.st_size);
-    std::unique_ptr<char[]> buffer(new char[size]);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, buffer.get() + got, size - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    close(fd);
-    return got == size && ValidUtf8({buffer.get(), size});
-}
 
 // Opens path in a new tab and waits for the editor's paint; answers the tab.
 int32_t OpenInNewTab(bench::BenchWindow& w, const std::string& path, bool& read) {
@@ -119,7 +72,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Both sides read from the page cache, not one from the disk.
     const std::string warm = bench::ReadWhole(path);
-    if (warm.size() != bench::kBigFileBytes || !ValidUtf8(warm)) {
+    if (warm.size() != bench::kBigFileBytes || !bench::ValidUtf8(warm)) {
         std::fprintf(stderr, "load_100mb: the sample file is not 100 MB of UTF-8\n");
         return 1;
     }
@@ -132,7 +85,7 @@ int main(int argc, char** argv) {
     w.CloseTab(first);
 
     const double floor = bench::TimeMs(5, [&] {
-        if (!ReadAndCheck(path)) std::fprintf(stderr, "load_100mb: the floor did not read the file\n");
+        if (!bench::ReadAndCheck(path)) std::fprintf(stderr, "load_100mb: the floor did not read the file\n");
     });
     std::vector<double> ours;
     for (int round = 0; round < 3; ++round) {

@@ -19,16 +19,25 @@ void frmPenwick2::OpenIntoTab() {
         FileLink& link = *r.File;
         const FileInfo info = link.GetFileInfo();
         if (!link.IsConnected() && info.IsRemote()) return;
+        std::string unreadable;
         if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
         AttachDocument(r.Document, info.Extension(), info.FilePath());
         EditDocument& d = *r.Document;
-        if (info.IsRemote()) {
+        try {
             if (!link.ReadFile(info, d.Content())) {
-                d.Content().Reset(0);
-                d.Content().AddText("File Not Found: '" + info.FilePath() + "'");
+                if (link.LastOperationFailed())
+                    unreadable = d.Content().LastError();
+                else if (info.IsRemote())
+                    d.Content().AddText("File Not Found: '" + info.FilePath() + "'");
             }
-        } else {
-            d.Content().LoadFromFile(info.FilePath());
+        } catch (const std::exception& failure) {
+            unreadable = failure.what();
+        }
+        if (!unreadable.empty()) {
+            // The file is there but was not read: the tab must not name it, or saving the empty tab
+            // would write nothing over the file.
+            d.Content().Reset(0);
+            link.SetFileInfo(FileInfo());
         }
         d.Rebuild();
         d.View()->Bind(&d.Content(), 0, "");
@@ -37,6 +46,7 @@ void frmPenwick2::OpenIntoTab() {
         SwitchToTab(mCurrentTab);
         r.Modified = No;
         mTabsStrip->Refresh();
+        if (!unreadable.empty()) throw Failure(unreadable);
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
     }

@@ -5,6 +5,7 @@
 #include "components/editor/Tabs.h"
 #include "components/editor/TextMode.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QUrl>
 #include <Qsci/qsciscintilla.h>
@@ -64,4 +65,18 @@ TEST_F(Opening, AMissingLocalFileOpensEmptyAndUnchanged) {
     EXPECT_EQ(ShownText(), QString());
     EXPECT_EQ(window->Tab(2).Modified, No);
     EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(Opening, AFileThatCannotBeReadIsReportedAndTheTabDoesNotNameIt) {
+    const QString folder = dir.filePath("folder.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));  // there, but no file to read
+    platform.AnswerFileDialog(folder);
+    window->mnuOpenNetwork_Click();
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_TRUE(platform.boxes[0].text.contains(QStringLiteral("Is a directory")));
+    EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
+    EXPECT_EQ(window->TabCount(), 2);
+    EXPECT_EQ(window->Tab(2).File->GetFileInfo().FilePath(), "");  // Ctrl+S cannot write over it
+    EXPECT_EQ(ShownText(), QString());
+    EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
 }

@@ -141,3 +141,28 @@ TEST_F(SafeFileTest, ReadAllReportsWhatItCannotRead) {
     EXPECT_EQ(SafeFile::ReadAll(mFolder.Path("big.txt"), bytes), "");
     EXPECT_EQ(bytes, big);
 }
+
+TEST_F(SafeFileTest, PiecesAreWrittenInOrderAndAStopChangesNothing) {
+    std::string path = mFolder.Path("page.php");
+    const std::string head(20 << 20, 'a'), tail(13 << 20, 'b');  // more than one step each way
+    std::vector<std::pair<uint64_t, uint64_t>> heard;
+    auto listen = [&](uint64_t done, uint64_t total) {
+        heard.emplace_back(done, total);
+        return true;
+    };
+    EXPECT_EQ(SafeFile::Write(path, {"", head, tail}, listen), "");
+    EXPECT_EQ(TempFolder::ReadBytes(path), head + tail);
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard.back(), std::make_pair(uint64_t(head.size() + tail.size()), uint64_t(head.size() + tail.size())));
+
+    auto stopSecond = [calls = 0](uint64_t, uint64_t) mutable { return ++calls < 2; };
+    TempFolder::WriteBytes(path, "old");
+    EXPECT_EQ(SafeFile::Write(path, {head, tail}, stopSecond), "Cannot save '" + path + "': Operation canceled");
+    EXPECT_EQ(TempFolder::ReadBytes(path), "old");
+    EXPECT_EQ(mFolder.Names(), std::vector<std::string>{"page.php"});
+
+    TempFolder::WriteBytes(path, head + tail);
+    std::string bytes;
+    EXPECT_NE(SafeFile::ReadAll(path, bytes, stopSecond), "");
+    EXPECT_EQ(bytes, "");
+}

@@ -102,7 +102,11 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block) {
     mLastFailed = false;
     if (info.FilePath().empty()) return false;
     if (info.IsRemote()) return ReadServerFile(info, block);
-    if (!block.LoadFromFile(info.FilePath())) {
+    bool read = false;
+    // Off the window's thread: a 100 MB file takes a moment, and a network share may take many.
+    Run("Reading " + info.FilePath(),
+        [&](const TransferProgress& progress) { read = block.LoadFromFile(info.FilePath(), progress); });
+    if (!read) {
         std::error_code error;
         mLastFailed = std::filesystem::exists(info.FilePath(), error);
         return false;
@@ -184,7 +188,9 @@ bool FileLink::SaveFile(const FileInfo& info, TextBlock& block) {
         if (target.IsRemote()) {
             saved = SaveServerFile(target, block);
         } else {
-            saved = block.SaveToFile(target.FilePath());
+            Run("Saving " + target.FilePath(), [&](const TransferProgress& progress) {
+                saved = block.SaveToFile(target.FilePath(), progress);
+            });
             if (!saved) throw Failure(block.LastError());
         }
     } catch (...) {

@@ -16,6 +16,10 @@
 
 namespace {
 
+// Large enough that a call costs nothing beside the copy, small enough that progress moves and Cancel
+// is heard within a few milliseconds.
+constexpr size_t kStep = 16 << 20;
+
 std::string Describe(const std::string& action, const std::string& path, int err) {
     return "Cannot " + action + " '" + path + "': " + std::strerror(err);
 }
@@ -66,13 +70,21 @@ public:
         return EEXIST;
     }
 
-    int WriteAll(std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t written =
-                FileSystemCalls::Write(mFd, bytes.data(), std::min<size_t>(bytes.size(), 1 << 30));
-            if (written < 0 && errno == EINTR) continue;
-            if (written < 0) return errno;
-            bytes.remove_prefix(written);
+    // Answers 0, an errno, or ECANCELED when progress said stop.
+    int WriteAll(const std::vector<std::string_view>& pieces, const SafeFile::Progress& progress) {
+        uint64_t total = 0, done = 0;
+        for (std::string_view piece : pieces)
+            total += piece.size();
+        for (std::string_view bytes : pieces) {
+            while (!bytes.empty()) {
+                ssize_t written =
+                    FileSystemCalls::Write(mFd, bytes.data(), std::min<size_t>(bytes.size(), kStep));
+                if (written < 0 && errno == EINTR) continue;
+                if (written < 0) return errno;
+                bytes.remove_prefix(written);
+                done += written;
+                if (progress && !progress(done, total)) return ECANCELED;
+            }
         }
         return 0;
     }
@@ -130,10 +142,11 @@ void SyncFolder(const std::string& folder) {
     FileSystemCalls::Close(fd);
 }
 
-int ReadFully(int fd, char* data, size_t size, size_t& got) {
+int ReadFully(int fd, char* data, size_t size, size_t& got, const SafeFile::Progress& progress = {}) {
     got = 0;
     while (got < size) {
-        ssize_t n = ::read(fd, data + got, size - got);
+        if (progress && !progress(got, size)) return ECANCELED;
+        ssize_t n = ::read(fd, data + got, std::min(size - got, kStep));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) break;
@@ -154,7 +167,7 @@ int ReadRest(int fd, std::string& bytes) {
 }
 
 // One allocation, sized from the file, however large the file is.
-std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes) {
+std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes, const SafeFile::Progress& progress) {
     struct stat info;
     if (::fstat(fd, &info) != 0) return Describe("read", path, errno);
     if (S_ISDIR(info.st_mode)) return Describe("read", path, EISDIR);
@@ -165,7 +178,7 @@ std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes) {
     PreferHugePages(bytes.data(), bytes.capacity());
     bytes.resize(info.st_size);
     size_t got = 0;
-    int err = ReadFully(fd, bytes.data(), bytes.size(), got);
+    int err = ReadFully(fd, bytes.data(), bytes.size(), got, progress);
     bytes.resize(got);
     if (!err && got == static_cast<size_t>(info.st_size)) err = ReadRest(fd, bytes);
     return err ? Describe("read", path, err) : std::string();
@@ -173,7 +186,12 @@ std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-std::string SafeFile::Write(const std::string& path, std::string_view bytes) {
+std::string SafeFile::Write(const std::string& path, std::string_view bytes, const Progress& progress) {
+    return Write(path, std::vector<std::string_view>{bytes}, progress);
+}
+
+std::string SafeFile::Write(const std::string& path, const std::vector<std::string_view>& pieces,
+                            const Progress& progress) {
     std::string target = path;
     if (int err = ResolveLinks(target)) return Describe("save", path, err);
     struct stat old;
@@ -186,7 +204,7 @@ std::string SafeFile::Write(const std::string& path, std::string_view bytes) {
     // A new file gets the usual permissions (0666 less the umask); an existing one gets its own
     // mode later, and until then nobody else may read the content.
     int err = temp.Create(exists ? 0600 : 0666);
-    if (!err) err = temp.WriteAll(bytes);
+    if (!err) err = temp.WriteAll(pieces, progress);
     if (!err && exists) err = temp.KeepOwnerAndMode(old);
     if (!err) err = temp.Sync();
     if (!err) err = temp.Close();
@@ -196,12 +214,12 @@ std::string SafeFile::Write(const std::string& path, std::string_view bytes) {
     return {};
 }
 
-std::string SafeFile::ReadAll(const std::string& path, std::string& bytes) {
+std::string SafeFile::ReadAll(const std::string& path, std::string& bytes, const Progress& progress) {
     bytes.clear();
     // Non-blocking, so that opening a named pipe by mistake cannot hang the editor.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Describe("read", path, errno);
-    std::string error = ReadOpenFile(fd, path, bytes);
+    std::string error = ReadOpenFile(fd, path, bytes, progress);
     ::close(fd);
     if (!error.empty()) bytes.clear();
     return error;

@@ -2,13 +2,23 @@
 // Writes a whole file so that a crash, a full disk or a failed write leaves either the old file or the
 // new one: a temporary file in the same folder, flushed and synced, renamed over the target. The
 // target's mode and owner are kept; a symbolic link is written through to the file it names.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class SafeFile {
   public:
+    // Told the bytes done of the total as the work goes on; answering false stops it, which then fails
+    // with "cancelled" and changes nothing.
+    using Progress = std::function<bool(uint64_t done, uint64_t total)>;
+
     // Answers an empty text on success, otherwise what went wrong, for the user.
-    static std::string Write(const std::string& path, std::string_view bytes);
+    static std::string Write(const std::string& path, std::string_view bytes, const Progress& progress = {});
+    // The file's bytes are the pieces one after another (a text's buffer, never copied into one).
+    static std::string Write(const std::string& path, const std::vector<std::string_view>& pieces,
+                             const Progress& progress = {});
     // Reads a whole file into bytes. Answers an empty text on success, otherwise what went wrong.
-    static std::string ReadAll(const std::string& path, std::string& bytes);
+    static std::string ReadAll(const std::string& path, std::string& bytes, const Progress& progress = {});
 };

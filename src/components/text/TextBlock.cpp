@@ -89,9 +89,9 @@ private:
 
 }  // namespace
 
-bool TextBlock::LoadFromFile(const std::string& path) {
+bool TextBlock::LoadFromFile(const std::string& path, const SafeFile::Progress& progress) {
     std::string bytes;
-    std::string error = SafeFile::ReadAll(path, bytes);
+    std::string error = SafeFile::ReadAll(path, bytes, progress);
     if (!error.empty()) {
         Reset(0);
         mLastError = error;
@@ -101,7 +101,14 @@ bool TextBlock::LoadFromFile(const std::string& path) {
     return true;
 }
 
-bool TextBlock::SaveToFile(const std::string& path) const {
+bool TextBlock::SaveToFile(const std::string& path, const SafeFile::Progress& progress) const {
+    if (mEncoding.charset == "UTF-8") {
+        // Straight from the buffer's pieces: saving a 100 MB text copies nothing.
+        std::vector<std::string_view> pieces{mEncoding.bom ? "\xEF\xBB\xBF" : ""};
+        mText.ForEachPiece([&](const char* data, size_t size) { pieces.emplace_back(data, size); });
+        mLastError = SafeFile::Write(path, pieces, progress);
+        return mLastError.empty();
+    }
     std::string bytes;
     try {
         bytes = ToBytes();
@@ -109,7 +116,7 @@ bool TextBlock::SaveToFile(const std::string& path) const {
         mLastError = "Cannot save '" + path + "': " + failure.Description();
         return false;
     }
-    mLastError = SafeFile::Write(path, bytes);
+    mLastError = SafeFile::Write(path, bytes, progress);
     return mLastError.empty();
 }
 

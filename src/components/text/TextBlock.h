@@ -3,6 +3,7 @@
 // is one allocation, not a million. The buffer holds every line's own line break (CRLF, LF or CR), so a
 // file read and written back keeps its bytes; the file's encoding and byte-order mark are remembered.
 #include "components/text/GapBuffer.h"
+#include "components/text/SafeFile.h"
 #include "components/text/TextEncoding.h"
 
 #include <cstdint>
@@ -16,10 +17,11 @@ class TextBlock {
 
     // --- reading and writing files ---
     // Answers false (and leaves the block empty) when the file cannot be read.
-    bool LoadFromFile(const std::string& path);
+    // Progress hears the bytes read and may stop the reading.
+    bool LoadFromFile(const std::string& path, const SafeFile::Progress& progress = {});
     // Writes the block in its encoding, safely (temporary file, sync, rename). Answers false on failure,
-    // including text the encoding cannot hold; LastError() then says why.
-    bool SaveToFile(const std::string& path) const;
+    // including text the encoding cannot hold or a stop asked by progress; LastError() then says why.
+    bool SaveToFile(const std::string& path, const SafeFile::Progress& progress = {}) const;
     // The same, from and to bytes in memory (server transfers).
     void LoadFromBytes(std::string bytes);
     std::string ToBytes() const; // throws Failure when the encoding cannot hold the text
