@@ -170,6 +170,7 @@ void frmPenwick2::ConnectEvents() {
     On(Menu("mnuToolsUploadPortal"), &frmPenwick2::mnuToolsUploadPortal_Click);
     On(Menu("mnuPHPErrors"), &frmPenwick2::mnuPHPErrors_Click);
     On(Menu("mnuHelpParsePHPDocumentation"), &frmPenwick2::mnuHelpParsePHPDocumentation_Click);
+    On(Menu("mnuCodeLibrary"), &frmPenwick2::mnuCodeLibrary_Click);
 
     // The strip and the editor fill arguments by reference, so their signals are answered at once.
     connect(mTabsStrip, &Tabs::TabSelected, this,

@@ -83,6 +83,9 @@ public:
     void Inkwell1_ContentRequested(QString& caption, TextBlock& content);
     void mnuHelpParsePHPDocumentation_Click();
 
+    // --- the Code Library ---
+    void mnuCodeLibrary_Click();
+
     // --- menu commands ---
     void mnuNew_Click();
     void mnuClose_Click() { CloseAllTabs(); }
