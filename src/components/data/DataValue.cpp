@@ -1,0 +1,67 @@
+#include "components/data/DataValue.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace {
+
+char FoldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int CompareText(const std::string& a, const std::string& b) {
+    size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        char x = FoldCase(a[i]);
+        char y = FoldCase(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+// Leading blanks, a sign and the digits after them; digits past what 64 bits hold saturate.
+int64_t LeadingNumber(std::string_view text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string_view::npos) return 0;
+    bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    int64_t number = 0;
+    const int64_t limit = std::numeric_limits<int64_t>::max() / 10;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (number > limit) return negative ? std::numeric_limits<int64_t>::min() : limit * 10;
+        number = number * 10 + (text[i] - '0');
+    }
+    return negative ? -number : number;
+}
+
+}  // namespace
+
+int64_t DataValue::Number() const {
+    if (IsNumber()) return std::get<int64_t>(mValue);
+    if (IsText()) return LeadingNumber(TextRef());
+    return 0;
+}
+
+std::string DataValue::Text() const {
+    if (IsNumber()) return std::to_string(std::get<int64_t>(mValue));
+    if (IsText()) return TextRef();
+    return {};
+}
+
+int DataValue::Compare(const DataValue& a, const DataValue& b) {
+    if (a.mValue.index() != b.mValue.index()) return a.mValue.index() < b.mValue.index() ? -1 : 1;
+    if (a.IsNumber()) {
+        int64_t x = a.Number(), y = b.Number();
+        return x < y ? -1 : (x == y ? 0 : 1);
+    }
+    return a.IsText() ? CompareText(a.TextRef(), b.TextRef()) : 0;
+}
+
+bool DataValue::ParseWhole(std::string_view text, int64_t& number) {
+    if (text.empty() || text.front() == '+') return false;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, number);
+    return error == std::errc() && stop == end;
+}
