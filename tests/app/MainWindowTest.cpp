@@ -71,9 +71,10 @@ TEST_F(MainWindow, StartsWithOrWithoutAStyleFileAndSurvivesABadOne) {
         EXPECT_TRUE(platform.boxes.empty());
         EXPECT_EQ(window->Containers()->StyleText().Text(), c.css ? std::string(c.css) : std::string());
         EXPECT_GE(window->Containers()->StyleParser().Problems().size(), c.problems);
-        if (c.css)
+        if (c.css) {
             EXPECT_LE(window->Containers()->ParseClock().StartTime,
                       window->Containers()->ParseClock().EndTime);
+        }
         window.reset();
     }
 }

@@ -109,7 +109,9 @@ TEST_F(TabSet, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
         EXPECT_EQ(window->CurrentTab(), c.expectedCurrent);
         EXPECT_EQ(window->Tabs1()->SelectedTab(), c.expectedCurrent);
         EXPECT_TRUE(ShownText().startsWith(c.shownStart)) << ShownText().left(20).toStdString();
-        if (c.closed < c.current) EXPECT_EQ(CaretLine(), 77);
+        if (c.closed < c.current) {
+            EXPECT_EQ(CaretLine(), 77);
+        }
     }
     EXPECT_TRUE(platform.boxes.empty());
 }
