@@ -7,6 +7,8 @@ AppEnvironment AppEnvironment::FromApplication() {
     AppEnvironment env;
     env.programFolder = QCoreApplication::applicationDirPath();
     env.programFile = QCoreApplication::applicationFilePath();
-    env.developmentHost = QSettings().value(QStringLiteral("DevelopmentHost")).toString();
+    const QSettings settings;
+    env.developmentHost = settings.value(QStringLiteral("DevelopmentHost")).toString();
+    env.phpManualSite = settings.value(QStringLiteral("PhpManualSite"), DefaultPhpManualSite()).toString();
     return env;
 }

@@ -6,6 +6,11 @@ struct AppEnvironment {
     QString programFolder;    // where AppStyles.css and the index files live, without a trailing separator
     QString programFile;      // the running program's full path
     QString developmentHost;  // file name of the development host's program; empty: never inside one
+    // Base address of the PHP documentation site, which the function index builder reads; the setting
+    // "PhpManualSite" changes it (a mirror, a local copy of the manual).
+    QString phpManualSite = DefaultPhpManualSite();
+
+    static QString DefaultPhpManualSite() { return QStringLiteral("https://www.php.net"); }
 
     // From the running program and the user's settings.
     static AppEnvironment FromApplication();
