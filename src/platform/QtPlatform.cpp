@@ -1,11 +1,21 @@
 #include "platform/QtPlatform.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QStringList>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 QMessageBox::StandardButtons ToQt(MsgButtons b) {
@@ -24,20 +34,28 @@ QMessageBox::StandardButtons ToQt(MsgButtons b) {
     return QMessageBox::Ok;
 }
 
+// Each icon as the message box names it and as the style draws it.
+struct IconKind {
+    MsgIcon icon;
+    QMessageBox::Icon box;
+    QStyle::StandardPixmap pixmap;
+};
+constexpr IconKind kIcons[] = {
+    {MsgIcon::None, QMessageBox::NoIcon, QStyle::SP_CustomBase},
+    {MsgIcon::Information, QMessageBox::Information, QStyle::SP_MessageBoxInformation},
+    {MsgIcon::Question, QMessageBox::Question, QStyle::SP_MessageBoxQuestion},
+    {MsgIcon::Exclamation, QMessageBox::Warning, QStyle::SP_MessageBoxWarning},
+    {MsgIcon::Critical, QMessageBox::Critical, QStyle::SP_MessageBoxCritical},
+};
+
+const IconKind& KindOf(MsgIcon i) {
+    for (const IconKind& kind : kIcons)
+        if (kind.icon == i) return kind;
+    return kIcons[0];
+}
+
 QMessageBox::Icon ToQt(MsgIcon i) {
-    switch (i) {
-    case MsgIcon::None:
-        return QMessageBox::NoIcon;
-    case MsgIcon::Information:
-        return QMessageBox::Information;
-    case MsgIcon::Question:
-        return QMessageBox::Question;
-    case MsgIcon::Exclamation:
-        return QMessageBox::Warning;
-    case MsgIcon::Critical:
-        return QMessageBox::Critical;
-    }
-    return QMessageBox::NoIcon;
+    return KindOf(i).box;
 }
 
 MsgAnswer FromQt(int b) {
@@ -54,10 +72,60 @@ MsgAnswer FromQt(int b) {
         return MsgAnswer::OK;
     }
 }
+
+// What closing the box with Escape or its title bar answers.
+MsgAnswer EscapeAnswer(MsgButtons b) {
+    if (b == MsgButtons::OK) return MsgAnswer::OK;
+    return b == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+}
+
+QRect RoomFor(QWidget* owner) {
+    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// A message box grows with its text; one taller than half the screen would grow past its edge.
+bool TooTallForABox(const QString& text, const QRect& room) {
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const int width = std::min(room.width() / 2, 500);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, text);
+    return needed.height() > room.height() / 2;
+}
+
+// The same box, with its text in a pane that scrolls, sized to stay inside the screen.
+MsgAnswer ScrollingMsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
+                          const QString& title, const QRect& room) {
+    QDialog box(owner);
+    box.setObjectName(QStringLiteral("ScrollingMessageBox"));
+    box.setWindowTitle(title);
+    auto* layout = new QGridLayout(&box);
+    if (icon != MsgIcon::None) {
+        auto* picture = new QLabel;
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        picture->setPixmap(box.style()->standardIcon(KindOf(icon).pixmap, nullptr, &box).pixmap(size));
+        layout->addWidget(picture, 0, 0, Qt::AlignTop);
+    }
+    auto* pane = new QPlainTextEdit;  // plain text: never read as markup
+    pane->setPlainText(text);
+    pane->setReadOnly(true);
+    layout->addWidget(pane, 0, 1);
+    auto* answers = new QDialogButtonBox(QDialogButtonBox::StandardButtons::fromInt(ToQt(buttons).toInt()));
+    layout->addWidget(answers, 1, 0, 1, 2);
+    MsgAnswer answer = EscapeAnswer(buttons);
+    QObject::connect(answers, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
+        answer = FromQt(answers->standardButton(button));
+        box.accept();
+    });
+    box.resize(std::min(room.width() * 3 / 4, 900), room.height() * 3 / 4);
+    box.exec();
+    return answer;
+}
 }  // namespace
 
 MsgAnswer QtPlatform::MsgBox(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon,
                              const QString& title) {
+    const QRect room = RoomFor(owner);
+    if (TooTallForABox(text, room)) return ScrollingMsgBox(owner, text, buttons, icon, title, room);
     QMessageBox box(ToQt(icon), title, text, ToQt(buttons), owner);
     // Text from outside (file names, server answers) must never be read as markup.
     box.setTextFormat(Qt::PlainText);

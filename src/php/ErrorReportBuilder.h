@@ -1,0 +1,44 @@
+#pragma once
+// The report of the Errors pane: the entries of a site's PHP error log that concern one file, as HTML
+// rows in log order, each a link "Line#N" to the line where the error was raised. It knows nothing of
+// Qt, so that it is tested and measured without a window.
+//
+// A log entry looks like
+//   [10-Jan-2024 10:00:00 UTC] PHP Warning:  Undefined variable $x in /home/site/index.php on line 12
+// and becomes the row
+//   <a href='Line#12'>12:  PHP Warning:  Undefined variable $x</a><br>
+// The message and the number are escaped: they hold text that visitors of the site chose.
+#include <string>
+#include <string_view>
+
+class TextBlock;
+
+class ErrorReportBuilder {
+public:
+    // fileName: the name of the file without its folder; an entry is the file's when its path ends so.
+    explicit ErrorReportBuilder(std::string fileName);
+
+    // Looks at one log line, without its line break; an entry of the file adds a row.
+    void AddLine(std::string_view line);
+    // Every line of the log, broken where a TextBlock breaks lines (LF, CRLF, CR), without a copy.
+    void AddLog(const TextBlock& log);
+    // The report, one line each: "<BODY>", the rows, "</BODY>". The builder is empty afterwards.
+    std::string Finish();
+    size_t RowCount() const { return mRows; }
+
+private:
+    // One piece of the log's text; a line may go on in the next piece.
+    void AddPiece(std::string_view piece);
+    void EndLine(std::string_view tail);
+    void AddRow(std::string_view number, std::string_view message);
+    void WriteEscaped(std::string_view text);
+    void MakeRoomFor(size_t logBytes);
+
+    std::string mFileName;
+    size_t mRows = 0;
+    std::string mReport;
+    // The start of a line that the last piece left unfinished, and whether that piece ended in a CR
+    // whose LF may open the next one.
+    std::string mCarry;
+    bool mPendingCr = false;
+};

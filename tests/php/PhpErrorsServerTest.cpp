@@ -1,0 +1,94 @@
+// The error_log on a server, through the real links against a loopback FTP server: the PHP error-log
+// command (Ctrl+E) with each of its outcomes, and the Errors pane's report read by a link of its own.
+#include "PhpErrorsSite.h"
+#include "remote/ServerWindowFixture.h"
+
+#include <QTest>
+
+class PhpErrorsOnServer : public ServerWindowFixture {
+protected:
+    void SetUp() override {
+        // The server goes away just before the transfer whose label starts with stopBefore.
+        links.run = [this](QWidget*, const std::string& label,
+                           const std::function<void(const TransferProgress&)>& work) {
+            if (!stopBefore.empty() && label.rfind(stopBefore, 0) == 0) server->Stop();
+            work(TransferProgress());
+        };
+        ServerWindowFixture::SetUp();
+        site = std::make_unique<PhpErrorsSite>(root.filePath("site").toStdString());
+        OpenFromFtp("/site/index.php");
+        ASSERT_TRUE(window->Tab(1).File->IsConnected());
+        window->activateWindow();
+    }
+    // Runs the command from its (hidden) menu item, or by its shortcut; answers the texts of the boxes
+    // it showed.
+    QStringList ErrorLogCommand(bool byShortcut = false) {
+        platform.boxes.clear();
+        platform.pointerChanges.clear();
+        if (byShortcut)
+            QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_E, Qt::ControlModifier);
+        else
+            window->Menu("mnuPHPErrors")->trigger();
+        EXPECT_FALSE(platform.pointerChanges.empty());
+        if (platform.pointerChanges.empty()) return {};
+        EXPECT_EQ(platform.pointerChanges.front(), MousePointer::Hourglass);
+        EXPECT_EQ(platform.GetMousePointer(window.get()), MousePointer::Default);
+        for (const ShownBox& box : platform.boxes) {
+            EXPECT_EQ(box.buttons, MsgButtons::OK);
+            EXPECT_EQ(box.title, Platform::AppTitle());
+        }
+        return platform.BoxTexts();
+    }
+    std::string ServerLog() const { return ReadFile(site->Path("error_log")); }
+
+    std::unique_ptr<PhpErrorsSite> site;
+    std::string stopBefore;
+};
+
+TEST_F(PhpErrorsOnServer, TheCommandShowsTheLogEachTimeOrSaysWhyNot) {
+    EXPECT_EQ(ErrorLogCommand(true), QStringList{"No error_log file exists."});
+
+    WriteWholeFile(site->Path("error_log"), "");
+    EXPECT_EQ(ErrorLogCommand(), QStringList{""});
+
+    site->RunAll();
+    EXPECT_EQ(ErrorLogCommand(), QStringList{QString::fromStdString(ServerLog())});
+    site->Run("cart.php");  // read again, not kept
+    EXPECT_EQ(ErrorLogCommand(), QStringList{QString::fromStdString(ServerLog())});
+    EXPECT_TRUE(ServerLog().find("cart.php") != std::string::npos);
+
+    // A tab on a local file has no connection to read a log over.
+    window->AddTab();
+    GiveTabFile(2, site->Path("index.php"));
+    EXPECT_EQ(ErrorLogCommand(), QStringList{"Lost Connection"});
+
+    window->CloseAllTabs();
+    const QStringList noTab = ErrorLogCommand();
+    ASSERT_EQ(noTab.size(), 1);
+    EXPECT_TRUE(noTab[0].startsWith("There is no tab open")) << noTab[0].toStdString();
+}
+
+TEST_F(PhpErrorsOnServer, AServerThatGoesAwayWhileLookingSaysTheLogCouldNotBeRead) {
+    site->RunAll();
+    stopBefore = "Looking for";
+    EXPECT_EQ(ErrorLogCommand(), QStringList{"Error reading the error_log."});
+}
+
+// The log was there, then the read failed: that is no empty log.
+TEST_F(PhpErrorsOnServer, AServerThatGoesAwayWhileReadingSaysTheLogCouldNotBeRead) {
+    site->RunAll();
+    stopBefore = "Reading";
+    EXPECT_EQ(ErrorLogCommand(), QStringList{"Error reading the error_log."});
+}
+
+TEST_F(PhpErrorsOnServer, ThePaneReadsTheServersLogThroughALinkOfItsOwn) {
+    site->RunAll();
+    const int loginsBefore = server->LoginCount();
+    window->Inkwell1()->SetViewFlag(true);
+    ASSERT_TRUE(window->Tab(1).ErrorReport);
+    EXPECT_EQ(window->Tab(1).ErrorReport->Text(),
+              "<BODY>\n" + std::string(PhpErrorsSite::kIndexRows) + "</BODY>\n");
+    EXPECT_EQ(server->LoginCount(), loginsBefore + 1);  // the fresh link's own connection, asking nobody
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
+    EXPECT_TRUE(platform.boxes.empty());
+}
