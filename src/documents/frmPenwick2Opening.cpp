@@ -21,6 +21,7 @@ void frmPenwick2::OpenIntoTab() {
         if (!link.IsConnected() && info.IsRemote()) return;
         std::string unreadable;
         if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
+        r.ErrorReport.reset();  // the errors listed were the previous file's
         AttachDocument(r.Document, info.Extension(), info.FilePath());
         EditDocument& d = *r.Document;
         try {

@@ -88,6 +88,12 @@ TEST_F(PhpErrorsReport, EachTabKeepsTheReportItFirstMadeAndAnotherTabMakesItsOwn
     EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kCartRows) + PhpErrorsSite::kCartRows));
     window->SwitchToTab(1);
     EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
+
+    FileInfo cart;  // another file opened into the tab: its own rows, not those kept for the last one
+    cart.SetFullPath(site->Path("cart.php"));
+    window->Tab(1).File->SetFileInfo(cart);
+    window->OpenIntoTab();
+    EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kCartRows) + PhpErrorsSite::kCartRows));
     EXPECT_TRUE(platform.boxes.empty());
 }
 

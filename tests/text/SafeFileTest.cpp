@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@
 namespace {
 
 class SafeFileTest : public testing::Test {
-  protected:
+protected:
     void TearDown() override { FileSystemCalls::SetFailAt(0, 0); }
 
     static struct stat StatOf(const std::string& path) {
@@ -25,7 +26,7 @@ class SafeFileTest : public testing::Test {
     TempFolder mFolder;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SafeFileTest, KeepsTheMode) {
     for (mode_t mode : {0600, 0755, 0640}) {
@@ -75,41 +76,47 @@ TEST_F(SafeFileTest, WritesThroughSymbolicLinks) {
 // Every system call on the way fails once, in turn. Until the new file has been renamed into place a
 // failure must cost nothing: the old file as it was, no temporary file, and a message naming the file.
 // After the rename (syncing the folder) a failure cannot undo the save, so it counts as saved.
+// Each call fails in turn, with a disk error and with a full disk.
 TEST_F(SafeFileTest, FailureAtAnyCallKeepsTheOldFile) {
-    std::string path = mFolder.Path("page.php");
-    std::string old = "<?php echo 'old';\n";
-    TempFolder::WriteBytes(path, old);
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    std::vector<bool> failed;
-    for (int call = 1;; ++call) {
-        FileSystemCalls::SetFailAt(call, EIO);
-        std::string error = SafeFile::Write(path, "<?php echo 'new';\n");
-        bool reached = FileSystemCalls::Calls() >= call;
-        FileSystemCalls::SetFailAt(0, 0);
-        if (!reached) {
-            EXPECT_EQ(error, "");
-            break;
+    for (int errorNumber : {EIO, ENOSPC}) {
+        SCOPED_TRACE(std::strerror(errorNumber));
+        std::string path = mFolder.Path("page.php");
+        std::string old = "<?php echo 'old';\n";
+        TempFolder::WriteBytes(path, old);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        std::vector<bool> failed;
+        for (int call = 1;; ++call) {
+            FileSystemCalls::SetFailAt(call, errorNumber);
+            std::string error = SafeFile::Write(path, "<?php echo 'new';\n");
+            bool reached = FileSystemCalls::Calls() >= call;
+            FileSystemCalls::SetFailAt(0, 0);
+            if (!reached) {
+                EXPECT_EQ(error, "");
+                break;
+            }
+            failed.push_back(!error.empty());
+            if (!error.empty()) {
+                EXPECT_EQ(error, "Cannot save '" + path + "': " + std::strerror(errorNumber))
+                    << "call " << call;
+                EXPECT_EQ(TempFolder::ReadBytes(path), old) << "call " << call;
+                EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u) << "call " << call;
+            } else {
+                EXPECT_EQ(TempFolder::ReadBytes(path), "<?php echo 'new';\n") << "call " << call;
+                TempFolder::WriteBytes(path, old);
+            }
+            EXPECT_EQ(mFolder.Names(), std::vector<std::string>{"page.php"}) << "call " << call;
         }
-        failed.push_back(!error.empty());
-        if (!error.empty()) {
-            EXPECT_EQ(error, "Cannot save '" + path + "': Input/output error") << "call " << call;
-            EXPECT_EQ(TempFolder::ReadBytes(path), old) << "call " << call;
-            EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u) << "call " << call;
-        } else {
-            EXPECT_EQ(TempFolder::ReadBytes(path), "<?php echo 'new';\n") << "call " << call;
-            TempFolder::WriteBytes(path, old);
-        }
-        EXPECT_EQ(mFolder.Names(), std::vector<std::string>{"page.php"}) << "call " << call;
+        // open, write, fchown, fchmod, fsync, close and rename all come before the file is replaced.
+        ASSERT_GE(failed.size(), 7u);
+        EXPECT_TRUE(std::is_partitioned(failed.begin(), failed.end(), [](bool f) { return f; }));
+        EXPECT_GE(std::count(failed.begin(), failed.end(), true), 7);
+        TempFolder::WriteBytes(path, old);
     }
-    // open, write, fchown, fchmod, fsync, close and rename all come before the file is replaced.
-    ASSERT_GE(failed.size(), 7u);
-    EXPECT_TRUE(std::is_partitioned(failed.begin(), failed.end(), [](bool f) { return f; }));
-    EXPECT_GE(std::count(failed.begin(), failed.end(), true), 7);
 }
 
 TEST_F(SafeFileTest, InterruptedWriteIsRetried) {
     std::string path = mFolder.Path("page.php");
-    FileSystemCalls::SetFailAt(2, EINTR); // the first write, after opening the temporary file
+    FileSystemCalls::SetFailAt(2, EINTR);  // the first write, after opening the temporary file
     EXPECT_EQ(SafeFile::Write(path, "new"), "");
     EXPECT_EQ(TempFolder::ReadBytes(path), "new");
 }
@@ -123,7 +130,7 @@ TEST_F(SafeFileTest, PlacesThatCannotBeWrittenAreReported) {
     EXPECT_EQ(SafeFile::Write(folder, "x"), "Cannot save '" + folder + "': Is a directory");
     EXPECT_TRUE(S_ISDIR(StatOf(folder).st_mode));
 
-    if (::geteuid() == 0) return; // root writes into read-only folders
+    if (::geteuid() == 0) return;  // root writes into read-only folders
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     std::string locked = folder + "/page.php";
     EXPECT_EQ(SafeFile::Write(locked, "x"), "Cannot save '" + locked + "': Permission denied");
@@ -153,11 +160,13 @@ TEST_F(SafeFileTest, PiecesAreWrittenInOrderAndAStopChangesNothing) {
     EXPECT_EQ(SafeFile::Write(path, {"", head, tail}, listen), "");
     EXPECT_EQ(TempFolder::ReadBytes(path), head + tail);
     ASSERT_GE(heard.size(), 3u);
-    EXPECT_EQ(heard.back(), std::make_pair(uint64_t(head.size() + tail.size()), uint64_t(head.size() + tail.size())));
+    EXPECT_EQ(heard.back(),
+              std::make_pair(uint64_t(head.size() + tail.size()), uint64_t(head.size() + tail.size())));
 
     auto stopSecond = [calls = 0](uint64_t, uint64_t) mutable { return ++calls < 2; };
     TempFolder::WriteBytes(path, "old");
-    EXPECT_EQ(SafeFile::Write(path, {head, tail}, stopSecond), "Cannot save '" + path + "': Operation canceled");
+    EXPECT_EQ(SafeFile::Write(path, {head, tail}, stopSecond),
+              "Cannot save '" + path + "': Operation canceled");
     EXPECT_EQ(TempFolder::ReadBytes(path), "old");
     EXPECT_EQ(mFolder.Names(), std::vector<std::string>{"page.php"});
 
