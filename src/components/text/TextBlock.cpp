@@ -181,7 +181,7 @@ template <class Lines> std::string TextBlock::BytesForLines(const Lines& lines) 
 }
 
 void TextBlock::AppendLine(std::string_view line) {
-    AppendBytes(BytesForLines(std::initializer_list{line}));
+    AppendBytes(BytesForLines(std::initializer_list<std::string_view>{line}));
 }
 
 void TextBlock::InsertBlock(const TextBlock& other, int32_t, int32_t) {
