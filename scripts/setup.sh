@@ -8,8 +8,10 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   # libraries
   qt6-base-dev libqscintilla2-qt6-dev libuchardet-dev libcurl4-openssl-dev libgumbo-dev qtkeychain-qt6-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (SQLite is the reference the Code Library's benchmarks are measured against)
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  # fuzzing: clang with the libFuzzer and sanitizer runtimes; llvm-symbolizer names a finding's lines
+  clang libclang-rt-dev llvm
   # a display for running the window on a machine without one, and fonts worth looking at
   xvfb xauth x11-apps imagemagick fonts-dejavu-core fonts-noto-core
   # real peers for the integration tests

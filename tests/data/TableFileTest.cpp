@@ -126,3 +126,32 @@ TEST_F(TableFileTest, ValuesThatWouldBreakTheFileAreRefused) {
     EXPECT_EQ(errors.Messages()[3], "Body takes UTF-8 text; the value given is not valid UTF-8.");
     EXPECT_EQ(Bytes("Notes"), before);
 }
+
+// A change rewrites the records it changes; the others keep the bytes they were read from, even in a
+// form the engine would not write itself (a number with a leading zero, a text without qualifiers),
+// and a file read out of ID order is written in ID order.
+TEST_F(TableFileTest, RecordsThatDidNotChangeKeepTheirBytes) {
+    const std::string head =
+        "Penwick table file 1\ngeneration: 4\nrows: 3\nrecord delimiter: FF FE\nfield delimiter: FD\n"
+        "text qualifier: FC\ncolumn: ID Integer\ncolumn: Name String(50)\n\n";
+    const std::string ann = "03\xFD"
+                            "Ann\xFF\xFE";
+    const std::string bo = "5\xFD\xFC"
+                           "Bo\xFC\xFF\xFE";
+    const std::string cy = "9\xFD\xFC\xFC\xFF\xFE";
+    TempFolder::WriteBytes(File("Authors"), head + cy + ann + bo);
+    DataEngine engine;
+    ASSERT_TRUE(engine.Execute("select * from authors where id = 5", Folder()));
+    engine.Fields().Item("Name").SetValue("Bea");
+    ASSERT_TRUE(engine.Update());
+    const std::string bea = "5\xFD\xFC"
+                            "Bea\xFC\xFF\xFE";
+    EXPECT_EQ(Bytes("Authors"), Replaced(head, "generation: 4", "generation: 5") + ann + bea + cy);
+
+    ASSERT_TRUE(engine.Execute("select * from authors", Folder()));
+    EXPECT_EQ(Walk(engine), (std::vector<std::string>{"3|Ann", "5|Bea", "9|"}));
+    engine.MoveLast(0);
+    ASSERT_TRUE(engine.Delete());
+    EXPECT_EQ(Bytes("Authors"),
+              Replaced(head, "generation: 4\nrows: 3", "generation: 6\nrows: 2") + ann + bea);
+}

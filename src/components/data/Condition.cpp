@@ -38,7 +38,7 @@ void Condition::Bind(const TableSchema& schema, const std::string& table) {
     } else if (mValue.IsText()) {
         if (!DataValue::ParseWhole(mValue.TextRef(), number))
             throw Failure(column.name + " holds whole numbers; it cannot be compared with '" +
-                          mValue.TextRef() + "'.");
+                          std::string(mValue.TextRef()) + "'.");
         mValue = DataValue(number);
     }
 }

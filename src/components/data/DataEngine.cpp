@@ -269,9 +269,9 @@ std::string DataEngine::FieldName(int32_t index) const {
 DataValue DataEngine::FieldValue(int32_t index) const {
     if (index < 0 || index >= FieldCount()) return {};
     int column = mResult.Columns()[index];
-    if (mEdit.active) return mEdit.values[column];
+    if (mEdit.active) return mEdit.values[column].Detached();
     const auto* row = mResult.Current();
-    return row ? (**row)[column] : DataValue();
+    return row ? (**row)[column].Detached() : DataValue();
 }
 
 void DataEngine::SetFieldValue(int32_t index, const DataValue& value) {

@@ -1,6 +1,7 @@
 #include "components/data/DataFolder.h"
 
 #include "components/text/FileSystemCalls.h"
+#include "components/text/MemoryAdvice.h"
 #include "components/text/SafeFile.h"
 #include "platform/Failure.h"
 
@@ -58,26 +59,40 @@ public:
         return StampOf(info);
     }
 
-    // The first `limit` bytes, or all of them.
+    // The first `limit` bytes, or all of them, in one allocation sized from the file and backed by huge
+    // pages where it is large: touching fresh memory, not copying, is most of what reading a big table
+    // costs, so the bytes are never moved to a larger buffer.
     std::string Read(size_t limit = SIZE_MAX) const {
-        std::string bytes(std::min<size_t>(limit, std::max<off_t>(Stamp().size, 0)), '\0');
+        const size_t expected = std::min<size_t>(limit, std::max<off_t>(Stamp().size, 0));
+        std::string bytes;
+        bytes.reserve(expected);
+        PreferHugePages(bytes.data(), bytes.capacity());
+        bytes.resize(expected);
+        bytes.resize(ReadAt(bytes.data(), expected, 0));
+        // A file that grew since fstat (written by some other program meanwhile) is read on to its end.
+        char more[65536];
+        while (bytes.size() < limit) {
+            size_t n = ReadAt(more, std::min(sizeof more, limit - bytes.size()), bytes.size());
+            if (n == 0) break;
+            bytes.append(more, n);
+        }
+        return bytes;
+    }
+
+private:
+    // Up to `size` bytes from `offset`; fewer only at the end of the file.
+    size_t ReadAt(char* data, size_t size, size_t offset) const {
         size_t got = 0;
-        for (;;) {
-            if (got == bytes.size()) {
-                if (got >= limit) break;
-                bytes.resize(std::min(limit, got + 65536));
-            }
-            ssize_t n = ::pread(mFd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        while (got < size) {
+            ssize_t n = ::pread(mFd, data + got, size - got, static_cast<off_t>(offset + got));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) Fail("read", mPath, errno);
             if (n == 0) break;
             got += n;
         }
-        bytes.resize(got);
-        return bytes;
+        return got;
     }
 
-private:
     std::string mPath;
     int mFd = -1;
 };
@@ -93,7 +108,8 @@ std::unique_ptr<OpenFile> LockFile(const std::string& path) {
 
 std::shared_ptr<TableData> ParseFile(const OpenFile& file, const std::string& path) {
     FileStamp stamp = file.Stamp();
-    auto table = std::make_shared<TableData>(TableFile::Parse(file.Read(), NameOf(path)));
+    auto bytes = std::make_shared<const std::string>(file.Read());
+    auto table = std::make_shared<TableData>(TableFile::Parse(std::move(bytes), NameOf(path)));
     table->stamp = stamp;
     return table;
 }
@@ -160,7 +176,8 @@ void DataFolder::Change(const std::string& file, std::shared_ptr<const TableData
     auto next = std::make_shared<TableData>(*snapshot);
     if (!change(*next)) return;
     next->generation = snapshot->generation + 1;
-    std::string error = SafeFile::Write(file, TableFile::Write(*next));
+    std::string formatted;
+    std::string error = SafeFile::Write(file, TableFile::WritePieces(*next, formatted));
     if (!error.empty()) throw Failure(error);
     // Read while this writer's file is surely in place; if another writer has replaced it already,
     // the generation tells the next change to read it again.

@@ -10,7 +10,7 @@ char FoldCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-int CompareText(const std::string& a, const std::string& b) {
+int CompareText(std::string_view a, std::string_view b) {
     size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
         char x = FoldCase(a[i]);
@@ -38,6 +38,30 @@ int64_t LeadingNumber(std::string_view text) {
 
 }  // namespace
 
+DataValue::DataValue(std::string text) {
+    auto bytes = std::make_shared<const std::string>(std::move(text));
+    std::string_view view = *bytes;
+    mValue = Stored{std::move(bytes), view};
+}
+
+DataValue DataValue::Slice(std::shared_ptr<const std::string> bytes, std::string_view text) {
+    DataValue value;
+    value.mValue = Stored{std::move(bytes), text};
+    return value;
+}
+
+DataValue DataValue::Detached() const {
+    if (!IsText()) return *this;
+    const Stored& stored = std::get<Stored>(mValue);
+    return stored.bytes->size() == stored.text.size() ? *this : DataValue(stored.text);
+}
+
+bool DataValue::operator==(const DataValue& other) const {
+    if (mValue.index() != other.mValue.index()) return false;
+    if (IsText()) return TextRef() == other.TextRef();
+    return IsEmpty() || Number() == other.Number();
+}
+
 int64_t DataValue::Number() const {
     if (IsNumber()) return std::get<int64_t>(mValue);
     if (IsText()) return LeadingNumber(TextRef());
@@ -46,7 +70,7 @@ int64_t DataValue::Number() const {
 
 std::string DataValue::Text() const {
     if (IsNumber()) return std::to_string(std::get<int64_t>(mValue));
-    if (IsText()) return TextRef();
+    if (IsText()) return std::string(TextRef());
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "components/data/TableFile.h"
 
 #include "components/data/TableRows.h"
+#include "components/text/MemoryAdvice.h"
 #include "platform/Failure.h"
 
 #include <array>
@@ -34,7 +35,13 @@ std::string Printable(std::string_view raw) {
     raw = raw.substr(0, 40);
     for (size_t i = 0; i < raw.size(); ++i) {
         auto code = static_cast<unsigned char>(raw[i]);
-        shown += code >= 0x20 && code < 0x7F ? std::string(1, raw[i]) : "<" + Hex(raw.substr(i, 1)) + ">";
+        if (code >= 0x20 && code < 0x7F) {
+            shown += raw[i];
+        } else {
+            shown += '<';
+            shown += Hex(raw.substr(i, 1));
+            shown += '>';
+        }
     }
     return shown;
 }
@@ -155,8 +162,10 @@ void CheckMagic(std::string_view bytes, const std::string& fileName) {
 // the first such byte and a qualified text at the next qualifier.
 class RecordReader {
 public:
-    RecordReader(std::string_view body, const TableSchema& schema, const std::string& fileName)
-        : mBody(body), mSchema(schema), mFileName(fileName) {
+    RecordReader(std::shared_ptr<const std::string> bytes, size_t start, const TableSchema& schema,
+                 const std::string& fileName)
+        : mBytes(std::move(bytes)), mBody(std::string_view(*mBytes).substr(start)), mSchema(schema),
+          mFileName(fileName) {
         for (const std::string* part :
              {&schema.delimiters.record, &schema.delimiters.field, &schema.delimiters.qualifier})
             for (unsigned char c : *part)
@@ -164,6 +173,8 @@ public:
     }
 
     bool AtEnd() const { return mPos == mBody.size(); }
+    size_t Offset() const { return mPos; }
+    std::string_view Body() const { return mBody; }
 
     DataRow Record() {
         ++mRow;
@@ -206,7 +217,7 @@ private:
         const DataColumn& target = mSchema.columns[column];
         if (target.kind == DataColumn::Kind::Integer) Fail(target.name + " holds a text, not a whole number");
         if (!TableSchema::IsUtf8(text)) Fail(target.name + " holds text that is not valid UTF-8");
-        return DataValue(text);
+        return DataValue::Slice(mBytes, text);
     }
 
     void Expect(const std::string& delimiter, const std::string& what) {
@@ -223,6 +234,7 @@ private:
         Bad(mFileName, "row " + std::to_string(mRow) + ": " + what);
     }
 
+    std::shared_ptr<const std::string> mBytes;
     std::string_view mBody;
     const TableSchema& mSchema;
     const std::string& mFileName;
@@ -240,6 +252,74 @@ void AppendField(std::string& out, const DataValue& value, const TableDelimiters
         out += delimiters.qualifier;
     }
 }
+
+void AppendRecord(std::string& out, const DataRow& row, const TableDelimiters& delimiters) {
+    for (size_t column = 0; column < row.size(); ++column) {
+        if (column) out += delimiters.field;
+        AppendField(out, row[column], delimiters);
+    }
+    out += delimiters.record;
+}
+
+std::string Head(const TableData& table) {
+    const TableSchema& schema = table.schema;
+    std::string out = std::string(kMagic) + std::string(kFormat) + "\n";
+    out += "generation: " + std::to_string(table.generation) + "\n";
+    out += "rows: " + std::to_string(table.rows.size()) + "\n";
+    out += "record delimiter: " + Hex(schema.delimiters.record) + "\n";
+    out += "field delimiter: " + Hex(schema.delimiters.field) + "\n";
+    out += "text qualifier: " + Hex(schema.delimiters.qualifier) + "\n";
+    for (const DataColumn& column : schema.columns)
+        out += "column: " + column.name + " " + column.TypeName() + "\n";
+    return out + "\n";
+}
+
+// The record a row was read as; empty for a row made since (a record is never empty).
+std::string_view RecordOf(const RecordBytes* source, const DataRow* row) {
+    if (!source) return {};
+    auto found = source->records.find(row);
+    return found == source->records.end() ? std::string_view() : found->second;
+}
+
+// The parts of a file's bytes while they are gathered: copied from the bytes a table was read from,
+// or formatted, both as places that stay valid while `formatted` grows.
+class PieceList {
+public:
+    PieceList(const RecordBytes* source, const std::string& formatted)
+        : mSource(source), mFormatted(formatted) {}
+
+    // Records that lay side by side in the file stay one piece, so that an unchanged table is
+    // written in one go.
+    void Add(bool copied, size_t offset, size_t length) {
+        if (!mPieces.empty() && mPieces.back().copied == copied &&
+            mPieces.back().offset + mPieces.back().length == offset) {
+            mPieces.back().length += length;
+            return;
+        }
+        mPieces.push_back({copied, offset, length});
+    }
+
+    std::vector<std::string_view> Views() const {
+        std::vector<std::string_view> views;
+        for (const Piece& piece : mPieces) {
+            std::string_view from =
+                piece.copied ? std::string_view(*mSource->bytes) : std::string_view(mFormatted);
+            views.push_back(from.substr(piece.offset, piece.length));
+        }
+        return views;
+    }
+
+private:
+    struct Piece {
+        bool copied;
+        size_t offset;
+        size_t length;
+    };
+
+    const RecordBytes* mSource;
+    const std::string& mFormatted;
+    std::vector<Piece> mPieces;
+};
 
 }  // namespace
 
@@ -270,43 +350,72 @@ bool TableFile::ParseHead(std::string_view bytes, const std::string& fileName, T
 }
 
 TableData TableFile::Parse(std::string_view bytes, const std::string& fileName) {
+    return Parse(std::make_shared<const std::string>(bytes), fileName);
+}
+
+TableData TableFile::Parse(std::shared_ptr<const std::string> bytes, const std::string& fileName) {
     TableData table;
     size_t headLength = 0, rowCount = 0;
-    if (!ParseHead(bytes, fileName, table.schema, table.generation, headLength, rowCount))
+    if (!ParseHead(*bytes, fileName, table.schema, table.generation, headLength, rowCount))
         Bad(fileName, "the file ends inside its head");
-    RecordReader records(bytes.substr(headLength), table.schema, fileName);
-    while (!records.AtEnd())
-        table.rows.push_back(std::make_shared<const DataRow>(records.Record()));
+    auto source = std::make_shared<RecordBytes>();
+    source->schema = table.schema;
+    source->bytes = bytes;
+    RecordReader records(std::move(bytes), headLength, table.schema, fileName);
+    // The head's count is only a hint here: a damaged one must not ask for memory the file cannot fill.
+    source->records.reserve(std::min(rowCount, records.Body().size()));
+    while (!records.AtEnd()) {
+        size_t start = records.Offset();
+        auto row = std::make_shared<const DataRow>(records.Record());
+        source->records.emplace(row.get(), records.Body().substr(start, records.Offset() - start));
+        table.rows.push_back(std::move(row));
+    }
     // A file cut short right after a record would otherwise read as a smaller table.
     if (table.rows.size() != rowCount)
         Bad(fileName, "its head counts " + std::to_string(rowCount) + " rows, but it holds " +
                           std::to_string(table.rows.size()));
+    source->rows = table.rows;
+    table.source = std::move(source);
     TableRows::SortById(table);
     return table;
 }
 
-std::string TableFile::Write(const TableData& table) {
-    const TableSchema& schema = table.schema;
-    std::string out = std::string(kMagic) + std::string(kFormat) + "\n";
-    out += "generation: " + std::to_string(table.generation) + "\n";
-    out += "rows: " + std::to_string(table.rows.size()) + "\n";
-    out += "record delimiter: " + Hex(schema.delimiters.record) + "\n";
-    out += "field delimiter: " + Hex(schema.delimiters.field) + "\n";
-    out += "text qualifier: " + Hex(schema.delimiters.qualifier) + "\n";
-    for (const DataColumn& column : schema.columns)
-        out += "column: " + column.name + " " + column.TypeName() + "\n";
-    out += "\n";
-    size_t size = out.size();
+std::vector<std::string_view> TableFile::WritePieces(const TableData& table, std::string& formatted) {
+    const TableDelimiters& delimiters = table.schema.delimiters;
+    const RecordBytes* source =
+        table.source && table.source->schema == table.schema ? table.source.get() : nullptr;
+    formatted = Head(table);
+    size_t size = formatted.size();
     for (const auto& row : table.rows)
-        for (const DataValue& value : *row)
-            size += (value.IsText() ? value.TextRef().size() : 0) + 16;
-    out.reserve(size);
+        if (RecordOf(source, row.get()).empty())
+            for (const DataValue& value : *row)
+                size += (value.IsText() ? value.TextRef().size() : 0) + 16;
+    formatted.reserve(size);
+    // Fresh memory, like reading, is most of what formatting a large table costs.
+    PreferHugePages(formatted.data(), formatted.capacity());
+    PieceList pieces(source, formatted);
+    pieces.Add(false, 0, formatted.size());
     for (const auto& row : table.rows) {
-        for (size_t column = 0; column < row->size(); ++column) {
-            if (column) out += schema.delimiters.field;
-            AppendField(out, (*row)[column], schema.delimiters);
+        std::string_view record = RecordOf(source, row.get());
+        if (!record.empty()) {
+            pieces.Add(true, record.data() - source->bytes->data(), record.size());
+            continue;
         }
-        out += schema.delimiters.record;
+        size_t start = formatted.size();
+        AppendRecord(formatted, *row, delimiters);
+        pieces.Add(false, start, formatted.size() - start);
     }
+    return pieces.Views();
+}
+
+std::string TableFile::Write(const TableData& table) {
+    std::string formatted, out;
+    std::vector<std::string_view> pieces = WritePieces(table, formatted);
+    size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    out.reserve(size);
+    for (std::string_view piece : pieces)
+        out += piece;
     return out;
 }
