@@ -117,8 +117,9 @@ TEST_P(FileLinkOnServer, ConnectsAndDescribesTheChosenFile) {
     EXPECT_EQ(info.ServerFolder(), serverFolder);
     EXPECT_EQ(info.Extension(), ".php");
     EXPECT_EQ(dialogs.browses.at(0).request.folder, serverFolder);
-    if (!answer.credentials.password.empty())
+    if (!answer.credentials.password.empty()) {
         EXPECT_EQ(info.RemotePath().find(answer.credentials.password), std::string::npos);
+    }
 
     dialogs.AnswerBrowse("");
     link->ShowOpenDialog("All Files (*.*)|*.*", 1);

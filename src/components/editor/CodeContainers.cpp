@@ -5,7 +5,7 @@ CodeContainers::CodeContainers() : mBase(std::make_shared<EditDocument>(this, "t
 std::shared_ptr<EditDocument> CodeContainers::NewDocument(const std::string& kind) {
     // Indexes are 16-bit; skip any still in use when they wrap round.
     int16_t index = mNextIndex;
-    while (index <= 0 || mDocuments.count(index) && !mDocuments[index].expired())
+    while (index <= 0 || (mDocuments.count(index) && !mDocuments[index].expired()))
         index = static_cast<int16_t>(index <= 0 ? 1 : index + 1);
     mNextIndex = static_cast<int16_t>(index + 1);
     auto document = std::make_shared<EditDocument>(this, kind, index, mParser.Rules());

@@ -34,7 +34,7 @@ void FileInfo::SetServerFile(const ServerAddress& address, const std::string& se
     mFileName = NameOf(serverPath);
     mExtension = ExtensionOf(mFileName);
     mServerFolder = serverPath.substr(0, serverPath.size() - mFileName.size());
-    if (mServerFolder.empty()) mServerFolder = "/";
+    if (mServerFolder.empty()) mServerFolder.assign(1, '/');  // not = "/": gcc 12 warns of a false overlap
     const std::string server = address.Display();
     mFullPath = server + mServerFolder + mFileName;
     mRemotePath = mFullPath;
