@@ -62,9 +62,6 @@ public:
     void mnuOpenFromFTP_Click();
     // Opens each file a group file lists in a tab of its own, on the group's server.
     void LoadGroup();
-    // A group file's entries: one server path a line, absolute or relative to the group's folder; blank
-    // lines and lines starting with '#' are skipped.
-    static std::vector<std::string> GroupEntries(TextBlock& list, const std::string& folder);
     void Inkwell1_DataDropped(const QMimeData* data);
 
     // --- saving, groups and the upload portal ---

@@ -2,6 +2,7 @@
 // Every way ends in OpenIntoTab, which reads the file that the current tab's link names.
 #include "app/frmPenwick2.h"
 #include "documents/FileFilters.h"
+#include "documents/FileGroup.h"
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
@@ -125,7 +126,7 @@ void frmPenwick2::LoadGroup() {
         link.SetFileInfo(mInfoBeforeOpen);
         TextBlock list;
         if (!link.ReadFile(group, list)) throw Failure("File Not Found: '" + group.FilePath() + "'");
-        for (const std::string& path : GroupEntries(list, group.ServerFolder())) {
+        for (const std::string& path : FileGroup::Entries(list, group.ServerFolder())) {
             AddTab();
             FileLink& tabLink = *Tab(mCurrentTab).File;
             tabLink.ConnectTo(group.Server());
@@ -137,19 +138,4 @@ void frmPenwick2::LoadGroup() {
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
     }
-}
-
-std::vector<std::string> frmPenwick2::GroupEntries(TextBlock& list, const std::string& folder) {
-    std::vector<std::string> paths;
-    list.MoveFirst();
-    while (!list.AtEnd()) {
-        std::string line = list.ReadLine();
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        line.erase(0, start);
-        paths.push_back(line.front() == '/' ? line : folder + line);
-    }
-    return paths;
 }

@@ -21,8 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // CR LF, a lone CR, Latin-1 and NUL: a server or client in ASCII mode would change these bytes.
-const std::string kContent =
-    std::string("<?php echo 'caf\xe9';\r\n\r?>\n", 26) + std::string(1, '\0') + "end";
+const std::string kContent = std::string("<?php echo 'caf\xe9';\r\n\r?>\n") + '\0' + "end";
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

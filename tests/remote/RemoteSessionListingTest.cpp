@@ -48,7 +48,9 @@ TEST(RemoteSessionListingTest, OtherLinesAreNotEntries) {
     for (const char* line :
          {"", "total 12", "-rw-r--r-- 1 anna www 12 Jun  1 09:30", "-rw-r--r-- 1 anna www 12 Jun  1 09:30 ",
           "?rw-r--r-- 1 anna www 12 Jun  1 09:30 a", "-rw-r--r-- 1 anna www big Jun  1 09:30 a",
-          "-rwxrwxrwq 1 anna www 12 Jun  1 09:30 a"}) {
+          "-rwxrwxrwq 1 anna www 12 Jun  1 09:30 a",
+          // a link whose name is all arrow and target would be a blank row standing for the folder itself
+          "lrwxrwxrwx 1 anna www 12 Jun  1 09:30  -> target"}) {
         RemoteListedEntry listed;
         EXPECT_FALSE(RemoteListing::ParseLine(line, kNow, listed)) << line;
     }

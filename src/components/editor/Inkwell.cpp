@@ -108,6 +108,11 @@ Inkwell::Inkwell(Platform& platform, QWidget* parent)
 }
 
 Inkwell::~Inkwell() {
+    // The child widgets outlive this body: QWidget's destructor deletes them, and the editor losing focus
+    // on the way still signals. No slot of an Inkwell that is half gone may run then.
+    for (QObject* child : {static_cast<QObject*>(mEditor), static_cast<QObject*>(mErrors),
+                           static_cast<QObject*>(mErrorsButton)})
+        child->disconnect(this);
     // The buffers go while the editor that made them is still there.
     mBuffers.reset();
 }

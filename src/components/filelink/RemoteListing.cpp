@@ -112,6 +112,7 @@ bool ParseLine(const std::string& line, int64_t now, RemoteListedEntry& listed) 
     if (listed.isLink) {
         size_t arrow = name.find(" -> ");
         if (arrow != std::string::npos) name.erase(arrow);
+        if (name.empty()) return false;
     }
     listed.entry.name = name;
     listed.entry.isFolder = fields[0][0] == 'd';

@@ -1,0 +1,80 @@
+// A site's PHP error log, written by PHP but holding whatever its visitors sent (a URL, a form field, an
+// array key). The report is HTML that the Errors pane shows, so every row must keep its fixed shape: the
+// log's text never becomes markup. The report must also be the same whether the log arrives in one piece
+// or in the two pieces of an edited buffer, and whether it is read piece by piece or line by line.
+#include "FuzzExpect.h"
+#include "components/text/TextBlock.h"
+#include "php/ErrorReportBuilder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Text escaped for HTML: no markup byte, and "&" only as one of the entities the builder writes.
+bool Escaped(std::string_view text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '<' || c == '>' || c == '"' || c == '\'') return false;
+        if (c != '&') continue;
+        bool known = false;
+        for (std::string_view entity : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"})
+            known = known || text.substr(at, entity.size()) == entity;
+        if (!known) return false;
+    }
+    return true;
+}
+
+// <a href='Line#N'>N: M</a><br>
+bool RowShaped(std::string_view row) {
+    constexpr std::string_view open = "<a href='Line#", close = "</a><br>";
+    if (row.substr(0, open.size()) != open || row.size() < open.size() + close.size() ||
+        row.substr(row.size() - close.size()) != close)
+        return false;
+    row = row.substr(open.size(), row.size() - open.size() - close.size());
+    const size_t end = row.find("'>");
+    if (end == std::string_view::npos) return false;
+    const std::string_view number = row.substr(0, end), shown = row.substr(end + 2);
+    return Escaped(number) && shown.substr(0, number.size() + 2) == std::string(number) + ": " &&
+           Escaped(shown.substr(number.size() + 2));
+}
+
+void CheckReport(const std::string& report, size_t rows) {
+    Expect(report.starts_with("<BODY>\n") && report.ends_with("</BODY>\n"), "the report lost its body");
+    size_t lines = 0;
+    for (size_t start = 7, end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string_view row(report.data() + start, end - start);
+        if (row == "</BODY>") break;
+        Expect(RowShaped(row), "a row of the report is not of the fixed shape: log text became markup");
+        ++lines;
+    }
+    Expect(lines == rows, "the report holds another number of rows than it counted");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    // The first byte picks the file the report is for; the second where the buffer's gap stands.
+    static const char* const names[] = {"index.php", "a.php", "php", "x"};
+    const std::string name = names[data[0] % 4];
+    TextBlock log;
+    log.LoadFromBytes(std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
+    const size_t gap = log.Size() * data[1] / 255;
+    log.Insert(gap, "x");
+    log.Erase(gap, 1);
+
+    ErrorReportBuilder whole(name);
+    whole.AddLog(log);
+    const size_t rows = whole.RowCount();
+    const std::string report = whole.Finish();
+    CheckReport(report, rows);
+
+    ErrorReportBuilder byLine(name);
+    for (log.MoveFirst(); !log.AtEnd();)
+        byLine.AddLine(log.ReadLine());
+    Expect(byLine.Finish() == report, "the log read in pieces gives another report than line by line");
+    return 0;
+}
