@@ -1,5 +1,5 @@
 // The Errors pane's report from a 1 GB error_log of five million entries, a third of them for the tab's
-// file: reading the log as the pane does (whole, into a TextBlock) and cutting every line into the
+// file: reading the log as the pane does (a piece at a time, never whole) and cutting every line into the
 // report, against grep counting the lines that name the file in the same log. Then the peak memory of
 // one build, in a fresh process, against the size of the log.
 #include "BenchChild.h"
@@ -84,12 +84,10 @@ std::string ErrorLogFile() {
     return path;
 }
 
-// What the pane does with a log it has found: read it whole, cut it into the report. Answers the rows.
+// What the pane does with a local log it has found: cut it into the report as it is read. Answers the rows.
 size_t BuildReport(const std::string& logPath) {
-    TextBlock log;
-    if (!log.LoadFromFile(logPath)) throw std::runtime_error(log.LastError());
     ErrorReportBuilder builder(kTabFile);
-    builder.AddLog(log);
+    if (std::string error = builder.AddLogFile(logPath); !error.empty()) throw std::runtime_error(error);
     const size_t rows = builder.RowCount();
     TextBlock report;
     report.SetText(builder.Finish());

@@ -1,15 +1,19 @@
 // A site's PHP error log, written by PHP but holding whatever its visitors sent (a URL, a form field, an
 // array key). The report is HTML that the Errors pane shows, so every row must keep its fixed shape: the
 // log's text never becomes markup. The report must also be the same whether the log arrives in one piece
-// or in the two pieces of an edited buffer, and whether it is read piece by piece or line by line.
+// or in the two pieces of an edited buffer, whether it is read piece by piece or line by line, and
+// whether it is read from its file a few bytes at a time or whole.
 #include "FuzzExpect.h"
 #include "components/text/TextBlock.h"
 #include "php/ErrorReportBuilder.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace {
 
@@ -76,5 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (log.MoveFirst(); !log.AtEnd();)
         byLine.AddLine(log.ReadLine());
     Expect(byLine.Finish() == report, "the log read in pieces gives another report than line by line");
+
+    // A local log is read from its file a piece at a time, its UTF-8 checked across the pieces' edges.
+    static const std::string path = "/tmp/penwick-fuzz-error_log-" + std::to_string(getpid());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data) + 2,
+                                                                  static_cast<std::streamsize>(size - 2));
+    ErrorReportBuilder fromFile(name);
+    Expect(fromFile.AddLogFile(path, {}, 1 + data[1] % 7).empty(), "a log file that is there was not read");
+    Expect(fromFile.Finish() == report, "the log file read in pieces gives another report than read whole");
     return 0;
 }

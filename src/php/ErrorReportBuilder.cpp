@@ -4,6 +4,8 @@
 #include "components/text/TextBlock.h"
 #include "components/text/TextSpan.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -15,6 +17,7 @@ constexpr std::string_view kPlace = " IN /";  // in any letter case: PHP writes 
 constexpr std::string_view kOnLine = " on line ";
 constexpr std::string_view kHead = "<BODY>\n";
 constexpr std::string_view kTail = "</BODY>\n";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr size_t kSmallReport = size_t(16) << 20;
 constexpr size_t npos = std::string_view::npos;
 
@@ -104,9 +107,90 @@ void ErrorReportBuilder::AddLine(std::string_view line) {
 void ErrorReportBuilder::AddLog(const TextBlock& log) {
     MakeRoomFor(log.Size());
     log.ForEachPiece([this](const char* data, size_t size) { AddPiece({data, size}); });
+    EndLog();
+}
+
+std::string ErrorReportBuilder::AddLogFile(const std::string& path, const SafeFile::Progress& progress,
+                                           size_t pieceSize) {
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(path, unknown);
+    if (!unknown) MakeRoomFor(size);
+    bool utf8 = true;
+    std::string error = SafeFile::ReadPieces(
+        path, [&](std::string_view piece) { return utf8 = AddFilePiece(piece); }, progress, pieceSize);
+    // A file shorter than a byte-order mark.
+    if (error.empty() && utf8 && mFileStart.size() < kUtf8Bom.size()) utf8 = AddUtf8Piece(mFileStart);
+    if (error.empty() && utf8 && mUnfinished.empty()) {
+        EndLog();
+        return {};
+    }
+    // Not read, or not UTF-8: nothing of it counts, and the rows it gave so far go.
+    EndLog();
+    mReport.assign(kHead);
+    mRows = 0;
+    if (!error.empty()) return error;
+    TextBlock log;
+    if (!log.LoadFromFile(path, progress)) return log.LastError();
+    AddLog(log);
+    return {};
+}
+
+// The last line of a log need not end with a break.
+void ErrorReportBuilder::EndLog() {
     if (!mCarry.empty()) AddLine(mCarry);
     mCarry.clear();
     mPendingCr = false;
+    mUnfinished.clear();
+    mFileStart.clear();
+}
+
+namespace {
+
+// How many bytes at the end of piece begin a character that goes on past it (0 to 3).
+size_t UnfinishedTail(std::string_view piece) {
+    for (size_t back = 1; back <= std::min<size_t>(3, piece.size()); ++back) {
+        const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The byte-order mark goes, as a TextBlock drops it; its bytes may come in more than one piece.
+bool ErrorReportBuilder::AddFilePiece(std::string_view piece) {
+    if (mFileStart.size() < kUtf8Bom.size()) {
+        const size_t taken = std::min(kUtf8Bom.size() - mFileStart.size(), piece.size());
+        mFileStart.append(piece.substr(0, taken));
+        piece.remove_prefix(taken);
+        if (mFileStart.size() < kUtf8Bom.size()) return true;
+        if (!AddUtf8Piece(mFileStart == kUtf8Bom ? std::string_view() : std::string_view(mFileStart)))
+            return false;
+    }
+    return AddUtf8Piece(piece);
+}
+
+bool ErrorReportBuilder::AddUtf8Piece(std::string_view piece) {
+    if (!mUnfinished.empty()) {
+        // The character begun at the end of the last piece, whole: its lead byte says how long it is.
+        const auto lead = static_cast<unsigned char>(mUnfinished[0]);
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const size_t missing = std::min(length - mUnfinished.size(), piece.size());
+        mUnfinished.append(piece.substr(0, missing));
+        piece.remove_prefix(missing);
+        if (mUnfinished.size() < length) return true;
+        if (!TextEncoding::IsUtf8(mUnfinished)) return false;
+        AddPiece(mUnfinished);
+        mUnfinished.clear();
+    }
+    const size_t tail = UnfinishedTail(piece);
+    const std::string_view whole = piece.substr(0, piece.size() - tail);
+    if (!TextEncoding::IsUtf8(whole)) return false;
+    AddPiece(whole);
+    mUnfinished.assign(piece.substr(whole.size()));
+    return true;
 }
 
 void ErrorReportBuilder::AddPiece(std::string_view piece) {

@@ -8,6 +8,8 @@
 // and becomes the row
 //   <a href='Line#12'>12:  PHP Warning:  Undefined variable $x</a><br>
 // The message and the number are escaped: they hold text that visitors of the site chose.
+#include "components/text/SafeFile.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,14 @@ public:
     void AddLine(std::string_view line);
     // Every line of the log, broken where a TextBlock breaks lines (LF, CRLF, CR), without a copy.
     void AddLog(const TextBlock& log);
+    // Every line of the log file at path, read a piece at a time, so that a log of gigabytes is never held
+    // whole. The rows are those AddLog gives for the file read into a TextBlock: a log that is not UTF-8
+    // as it stands (another character set) is read that way instead, to be decoded as any file is.
+    // Answers an empty text when the log was read, otherwise why not (it is not there, it cannot be read,
+    // progress said stop); the rows are then those of an empty log.
+    // pieceSize: the bytes read at a time.
+    std::string AddLogFile(const std::string& path, const SafeFile::Progress& progress = {},
+                           size_t pieceSize = size_t(4) << 20);
     // The report, one line each: "<BODY>", the rows, "</BODY>". The builder is empty afterwards.
     std::string Finish();
     size_t RowCount() const { return mRows; }
@@ -33,6 +43,10 @@ private:
     void AddRow(std::string_view number, std::string_view message);
     void WriteEscaped(std::string_view text);
     void MakeRoomFor(size_t logBytes);
+    // One piece of a log file's bytes, checked to be UTF-8 across the pieces' edges; false when not.
+    bool AddFilePiece(std::string_view piece);
+    bool AddUtf8Piece(std::string_view piece);
+    void EndLog();
 
     std::string mFileName;
     size_t mRows = 0;
@@ -41,4 +55,8 @@ private:
     // whose LF may open the next one.
     std::string mCarry;
     bool mPendingCr = false;
+    // The first bytes of a character that the last piece of a file began and the next one ends.
+    std::string mUnfinished;
+    // The first bytes of a log file, until it is known whether they are a byte-order mark.
+    std::string mFileStart;
 };

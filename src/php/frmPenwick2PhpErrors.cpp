@@ -1,9 +1,12 @@
 // The PHP error-log command and the Errors pane's report.
 #include "app/frmPenwick2.h"
+#include "components/filelink/TransferRunner.h"
 #include "php/ErrorReportBuilder.h"
 #include "platform/Failure.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -36,6 +39,16 @@ void ShowErrorLog(Platform& platform, QWidget* owner, FileLink& link) {
     link.FinishWithFile(path);
 }
 
+// A local log is cut as it is read, off the window's thread: a log of a gigabyte is never held whole.
+// False when it is there but could not be read (or the reading was cancelled).
+bool ReadLocalLog(frmPenwick2& window, const std::string& path, ErrorReportBuilder& builder) {
+    std::string error;
+    TransferRunner::Run(&window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
+                        [&](const TransferProgress& progress) { error = builder.AddLogFile(path, progress); });
+    std::error_code unknown;
+    return error.empty() || !std::filesystem::exists(path, unknown);
+}
+
 // The report of file's entries in the error_log of file's folder, read by a link of its own. complete
 // tells whether the log was read, or found missing: a log that is there but whose reading failed or was
 // cancelled gives no rows this time, and must not stand for the tab's life.
@@ -46,11 +59,15 @@ std::shared_ptr<TextBlock> BuildReport(frmPenwick2& window, const FileInfo& file
     if (file.NamesFile()) {
         FileInfo logFile;
         logFile.SetFullPath(file.FolderPath() + kLogName);
-        TextBlock log;
-        const std::shared_ptr<FileLink> link = window.NewFileLink();
-        link->ReadFile(logFile, log);  // a log that is not there gives a report without rows
-        complete = !link->LastOperationFailed();
-        builder.AddLog(log);
+        if (logFile.IsRemote()) {
+            TextBlock log;
+            const std::shared_ptr<FileLink> link = window.NewFileLink();
+            link->ReadFile(logFile, log);  // a log that is not there gives a report without rows
+            complete = !link->LastOperationFailed();
+            builder.AddLog(log);
+        } else {
+            complete = ReadLocalLog(window, logFile.FilePath(), builder);
+        }
     }
     auto report = std::make_shared<TextBlock>();
     report->SetText(builder.Finish());

@@ -1,6 +1,7 @@
 // The Errors pane's report from hand-written log lines: the shapes PHP does not write itself, what is
 // escaped, and lines broken and pieced together as a TextBlock holds them.
 #include "php/ErrorReportBuilder.h"
+#include "components/text/SafeFile.h"
 #include "components/text/TextBlock.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +111,63 @@ TEST(ErrorReportBuilderTest, ALogGivesTheRowsOfItsLinesAsTextBlockReadsThem) {
         EXPECT_EQ(byLine.RowCount(), 5u);
         EXPECT_EQ(whole.Finish(), byLine.Finish());
     }
+}
+
+namespace {
+
+// The report of a log file read whole into a TextBlock, as a server's log is.
+std::string ReportOfWholeFile(const std::string& path) {
+    TextBlock log;
+    EXPECT_TRUE(log.LoadFromFile(path));
+    ErrorReportBuilder builder("index.php");
+    builder.AddLog(log);
+    return builder.Finish();
+}
+
+}  // namespace
+
+// A local log is read a piece at a time. Whatever a piece's edge cuts (a line break, a CR LF, a
+// character of several bytes, the byte-order mark), and whatever the log's character set, the rows are
+// those of the log read whole.
+TEST(ErrorReportBuilderTest, ALogFileReadInPiecesGivesTheRowsOfTheWholeFile) {
+    const std::string utf8 = "[a] caf\xc3\xa9 \xe2\x82\xac in /s/index.php on line 1\r\n"
+                             "[b] \xf0\x9f\x98\x80 two in /s/index.php on line 2\r"
+                             "[c] three in /s/index.php on line 3\n"
+                             "[d] four in /s/index.php:4";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } logs[] = {
+        {"UTF-8", utf8},
+        {"UTF-8 with a byte-order mark", "\xef\xbb\xbf" + utf8},
+        {"Windows-1252, decoded as any file is", "[a] caf\xe9 \x80 in /s/index.php on line 1\n[b] x in /s/index.php on line 2\n"},
+        {"UTF-8 cut off inside a character", "[a] one in /s/index.php on line 1\n[b] \xe2\x82"},
+        {"empty", ""},
+    };
+    const std::string path = testing::TempDir() + "error_log-pieces";
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.what);
+        ASSERT_TRUE(SafeFile::Write(path, log.bytes).empty());
+        const std::string whole = ReportOfWholeFile(path);
+        for (size_t pieceSize : {1, 2, 3, 5, 64}) {
+            SCOPED_TRACE("pieces of " + std::to_string(pieceSize));
+            ErrorReportBuilder builder("index.php");
+            EXPECT_EQ(builder.AddLogFile(path, {}, pieceSize), "");
+            EXPECT_EQ(builder.Finish(), whole);
+        }
+    }
+}
+
+// A log that is not there, or whose reading is stopped, gives no rows and says why.
+TEST(ErrorReportBuilderTest, ALogFileNotReadGivesNoRowsAndSaysWhy) {
+    const std::string path = testing::TempDir() + "error_log-stopped";
+    ASSERT_TRUE(SafeFile::Write(path, "[a] one in /s/index.php on line 1\n[b] two in /s/index.php on line 2\n").empty());
+    ErrorReportBuilder stopped("index.php");
+    int calls = 0;
+    EXPECT_NE(stopped.AddLogFile(path, [&](uint64_t, uint64_t) { return ++calls < 2; }, 8), "");
+    EXPECT_EQ(stopped.Finish(), "<BODY>\n</BODY>\n");
+
+    ErrorReportBuilder missing("index.php");
+    EXPECT_NE(missing.AddLogFile(testing::TempDir() + "no-such-error_log"), "");
+    EXPECT_EQ(missing.Finish(), "<BODY>\n</BODY>\n");
 }

@@ -320,7 +320,8 @@ void Inkwell::UpdateLineNumberWidth(bool force) {
     digits = std::max(digits, 3);  // a steady margin for short files
     if (!force && digits == mLineNumberDigits) return;
     mLineNumberDigits = digits;
-    const std::string sample = "_" + std::string(static_cast<size_t>(digits), '9');
+    std::string sample(static_cast<size_t>(digits) + 1, '9');
+    sample[0] = '_';
     const long width = mEditor->SendScintilla(Sci::SCI_TEXTWIDTH,
                                               static_cast<uintptr_t>(Sci::STYLE_LINENUMBER), sample.c_str());
     Send(Sci::SCI_SETMARGINWIDTHN, 0, width + 4);

@@ -166,12 +166,18 @@ int ReadRest(int fd, std::string& bytes) {
     }
 }
 
-// One allocation, sized from the file, however large the file is.
-std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes, const SafeFile::Progress& progress) {
-    struct stat info;
+// Why a file that was opened cannot be read as a file; empty when it can. Tells its size.
+std::string CheckOrdinaryFile(int fd, const std::string& path, struct stat& info) {
     if (::fstat(fd, &info) != 0) return Describe("read", path, errno);
     if (S_ISDIR(info.st_mode)) return Describe("read", path, EISDIR);
     if (!S_ISREG(info.st_mode)) return "Cannot read '" + path + "': it is not an ordinary file";
+    return {};
+}
+
+// One allocation, sized from the file, however large the file is.
+std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes, const SafeFile::Progress& progress) {
+    struct stat info;
+    if (std::string error = CheckOrdinaryFile(fd, path, info); !error.empty()) return error;
     // Room for the gap of the first edit, in the same allocation: the pages are not touched until
     // then, and typing the first key in a 100 MB file need not copy it.
     bytes.reserve(info.st_size + info.st_size / 8 + 64);
@@ -182,6 +188,21 @@ std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes, co
     bytes.resize(got);
     if (!err && got == static_cast<size_t>(info.st_size)) err = ReadRest(fd, bytes);
     return err ? Describe("read", path, err) : std::string();
+}
+
+std::string ReadOpenFileInPieces(int fd, const std::string& path, const SafeFile::Take& take,
+                                 const SafeFile::Progress& progress, size_t pieceSize) {
+    struct stat info;
+    if (std::string error = CheckOrdinaryFile(fd, path, info); !error.empty()) return error;
+    const uint64_t total = static_cast<uint64_t>(info.st_size);
+    std::string buffer(std::max<size_t>(pieceSize, 1), '\0');
+    for (uint64_t done = 0;;) {
+        if (progress && !progress(done, std::max(total, done))) return Describe("read", path, ECANCELED);
+        size_t got = 0;
+        if (int err = ReadFully(fd, buffer.data(), buffer.size(), got)) return Describe("read", path, err);
+        if (got == 0 || !take(std::string_view(buffer.data(), got))) return {};
+        done += got;
+    }
 }
 
 }  // namespace
@@ -212,6 +233,15 @@ std::string SafeFile::Write(const std::string& path, const std::vector<std::stri
     if (err) return Describe("save", path, err);
     SyncFolder(FolderOf(target));
     return {};
+}
+
+std::string SafeFile::ReadPieces(const std::string& path, const Take& take, const Progress& progress,
+                                 size_t pieceSize) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Describe("read", path, errno);
+    std::string error = ReadOpenFileInPieces(fd, path, take, progress, pieceSize);
+    ::close(fd);
+    return error;
 }
 
 std::string SafeFile::ReadAll(const std::string& path, std::string& bytes, const Progress& progress) {

@@ -21,4 +21,10 @@ class SafeFile {
                              const Progress& progress = {});
     // Reads a whole file into bytes. Answers an empty text on success, otherwise what went wrong.
     static std::string ReadAll(const std::string& path, std::string& bytes, const Progress& progress = {});
+    // Reads a file a piece at a time into one buffer of pieceSize bytes, reused, and hands each piece to
+    // take; take answering false stops the reading without an error. For files too big to hold whole:
+    // no more than one piece is ever in memory. Answers as ReadAll does.
+    using Take = std::function<bool(std::string_view piece)>;
+    static std::string ReadPieces(const std::string& path, const Take& take, const Progress& progress = {},
+                                  size_t pieceSize = size_t(4) << 20);
 };

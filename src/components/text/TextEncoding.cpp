@@ -193,6 +193,10 @@ std::vector<std::string> Candidates(std::string charset) {
 
 } // namespace
 
+bool TextEncoding::IsUtf8(std::string_view bytes) {
+    return IsValidUtf8(bytes);
+}
+
 std::string TextEncoding::Decode(std::string bytes, TextEncoding& detected) {
     detected = TextEncoding{};
     std::string_view view = bytes;
@@ -210,7 +214,7 @@ std::string TextEncoding::Decode(std::string bytes, TextEncoding& detected) {
         }
         break;
     }
-    if (IsValidUtf8(view)) return bytes;
+    if (IsUtf8(view)) return bytes;
     for (const std::string& charset : Candidates(DetectCharset(view))) {
         if (auto text = DecodeExactly(view, charset)) {
             detected = {charset, false};

@@ -3,6 +3,7 @@
 // with iconv. A file that no character set turns into text and back unchanged is read as ISO-8859-1,
 // which maps every byte to one character and so keeps every byte.
 #include <string>
+#include <string_view>
 
 struct TextEncoding {
     std::string charset = "UTF-8"; // an iconv name
@@ -10,6 +11,8 @@ struct TextEncoding {
 
     bool operator==(const TextEncoding&) const = default;
 
+    // Whether bytes are well-formed UTF-8 as they stand: what Decode keeps unchanged.
+    static bool IsUtf8(std::string_view bytes);
     // Detects the encoding of bytes and converts them to UTF-8 (without the BOM).
     static std::string Decode(std::string bytes, TextEncoding& detected);
     // Converts UTF-8 text back into this encoding, BOM included.
