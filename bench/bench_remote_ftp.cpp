@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t kBytes = 50u << 20;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;  // a loopback server in Python: single rounds vary by half
 
 void Measure() {
     const std::string sample = bench::CachedSampleFile("site-50mb.php", kBytes, 750'000, 20240612);
