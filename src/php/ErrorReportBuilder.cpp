@@ -52,6 +52,21 @@ size_t FindMarkup(std::string_view text, size_t from) {
     return npos;
 }
 
+// The bytes of a UTF-8 character, told by its first byte (a byte that cannot start one counts as one).
+size_t Utf8Length(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// How many bytes at the end of piece begin a character that goes on past it (0 to 3).
+size_t UnfinishedTail(std::string_view piece) {
+    for (size_t back = 1; back <= std::min<size_t>(3, piece.size()); ++back) {
+        const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        return Utf8Length(c) > back ? back : 0;
+    }
+    return 0;
+}
+
 // Cuts the line number off the place of an entry ("site/page.php on line 7", or "site/page.php:7" as an
 // uncaught exception names it), leaving the path; false when the place names no line.
 bool CutLineNumber(TextSpan& place, std::string_view& number) {
@@ -125,7 +140,7 @@ std::string ErrorReportBuilder::AddLogFile(const std::string& path, const SafeFi
         return {};
     }
     // Not read, or not UTF-8: nothing of it counts, and the rows it gave so far go.
-    EndLog();
+    ForgetPieces();
     mReport.assign(kHead);
     mRows = 0;
     if (!error.empty()) return error;
@@ -138,26 +153,15 @@ std::string ErrorReportBuilder::AddLogFile(const std::string& path, const SafeFi
 // The last line of a log need not end with a break.
 void ErrorReportBuilder::EndLog() {
     if (!mCarry.empty()) AddLine(mCarry);
+    ForgetPieces();
+}
+
+void ErrorReportBuilder::ForgetPieces() {
     mCarry.clear();
     mPendingCr = false;
     mUnfinished.clear();
     mFileStart.clear();
 }
-
-namespace {
-
-// How many bytes at the end of piece begin a character that goes on past it (0 to 3).
-size_t UnfinishedTail(std::string_view piece) {
-    for (size_t back = 1; back <= std::min<size_t>(3, piece.size()); ++back) {
-        const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
-        if ((c & 0xC0) == 0x80) continue;
-        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
-
-}  // namespace
 
 // The byte-order mark goes, as a TextBlock drops it; its bytes may come in more than one piece.
 bool ErrorReportBuilder::AddFilePiece(std::string_view piece) {
@@ -175,8 +179,7 @@ bool ErrorReportBuilder::AddFilePiece(std::string_view piece) {
 bool ErrorReportBuilder::AddUtf8Piece(std::string_view piece) {
     if (!mUnfinished.empty()) {
         // The character begun at the end of the last piece, whole: its lead byte says how long it is.
-        const auto lead = static_cast<unsigned char>(mUnfinished[0]);
-        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const size_t length = Utf8Length(static_cast<unsigned char>(mUnfinished[0]));
         const size_t missing = std::min(length - mUnfinished.size(), piece.size());
         mUnfinished.append(piece.substr(0, missing));
         piece.remove_prefix(missing);

@@ -47,6 +47,8 @@ private:
     bool AddFilePiece(std::string_view piece);
     bool AddUtf8Piece(std::string_view piece);
     void EndLog();
+    // What the pieces so far left unfinished goes, without adding a row.
+    void ForgetPieces();
 
     std::string mFileName;
     size_t mRows = 0;
