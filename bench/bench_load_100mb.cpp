@@ -1,8 +1,8 @@
 // Opening a 100 MB file: the time until the editor has painted it, against the least any editor must do
 // (read the bytes, check they are UTF-8), and the memory it takes beyond what it had before.
 #include "BenchChild.h"
-#include "BenchFloor.h"
 #include "BenchFiles.h"
+#include "BenchFloor.h"
 #include "BenchReport.h"
 #include "BenchWindow.h"
 

@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A local log is read from its file a piece at a time, its UTF-8 checked across the pieces' edges.
     static const std::string path = "/tmp/penwick-fuzz-error_log-" + std::to_string(getpid());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data) + 2,
-                                                                  static_cast<std::streamsize>(size - 2));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data) + 2, static_cast<std::streamsize>(size - 2));
     ErrorReportBuilder fromFile(name);
     Expect(fromFile.AddLogFile(path, {}, 1 + data[1] % 7).empty(), "a log file that is there was not read");
     Expect(fromFile.Finish() == report, "the log file read in pieces gives another report than read whole");

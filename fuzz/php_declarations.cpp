@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Expect(line.front() != ' ' && line.back() != ' ', "a declaration starts or ends with a blank");
     }
     if (html.find("&#") == std::string::npos)
-        Expect(lines == ByThePlainRule(html), "the shortened read took other declarations than the page holds");
+        Expect(lines == ByThePlainRule(html),
+               "the shortened read took other declarations than the page holds");
     return 0;
 }

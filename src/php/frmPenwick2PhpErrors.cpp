@@ -43,8 +43,9 @@ void ShowErrorLog(Platform& platform, QWidget* owner, FileLink& link) {
 // False when it is there but could not be read (or the reading was cancelled).
 bool ReadLocalLog(frmPenwick2& window, const std::string& path, ErrorReportBuilder& builder) {
     std::string error;
-    TransferRunner::Run(&window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
-                        [&](const TransferProgress& progress) { error = builder.AddLogFile(path, progress); });
+    TransferRunner::Run(
+        &window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
+        [&](const TransferProgress& progress) { error = builder.AddLogFile(path, progress); });
     std::error_code unknown;
     return error.empty() || !std::filesystem::exists(path, unknown);
 }

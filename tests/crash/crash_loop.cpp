@@ -161,7 +161,9 @@ int Run(const std::string& kind, const fs::path& folder, int kills) {
         rows = PrepareSnippets(folder);
     else
         PreparePage(folder);
-    auto generation = [&] { return kind == "text" ? PageGeneration(folder) : SnippetGeneration(folder, rows); };
+    auto generation = [&] {
+        return kind == "text" ? PageGeneration(folder) : SnippetGeneration(folder, rows);
+    };
     int64_t reached = 0;
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> delayMs(5, kind == "text" ? 500 : 100);
@@ -204,8 +206,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--write-text" && argc == 3) WritePages(argv[2]);
     if (mode == "--write-snippets" && argc == 3) WriteSnippets(argv[2]);
-    if ((mode == "text" || mode == "snippets") && argc == 4)
-        return Run(mode, argv[2], std::atoi(argv[3]));
+    if ((mode == "text" || mode == "snippets") && argc == 4) return Run(mode, argv[2], std::atoi(argv[3]));
     std::fprintf(stderr, "usage: crash_loop text|snippets <folder> <kills>\n");
     return 2;
 }

@@ -33,7 +33,7 @@ std::string Lines(const std::string& prefix, int count, const std::string& lineB
 }
 
 class InkwellTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ink.resize(800, 600);
         ink.show();
@@ -49,7 +49,7 @@ class InkwellTest : public ::testing::Test {
         auto document = std::make_shared<EditDocument>(nullptr, kind, 0, std::move(rules));
         document->Content().SetText(text);
         document->View()->Bind(&document->Content());
-        documents.push_back(document); // alive while the editor may still show it
+        documents.push_back(document);  // alive while the editor may still show it
         return document;
     }
 
@@ -111,7 +111,7 @@ TEST_F(InkwellTest, ViewsKeepTheirOwnTextAndViewStateAcrossSwitches) {
     Show(second);
     ink.SetViewState(secondState[0], secondState[1], secondState[2], secondState[3]);
     EXPECT_EQ(ViewState(), secondState);
-    EXPECT_EQ(textChanges, 0); // showing is not editing
+    EXPECT_EQ(textChanges, 0);  // showing is not editing
 }
 
 TEST_F(InkwellTest, ViewStateIsClampedToTheDocument) {
@@ -129,7 +129,7 @@ TEST_F(InkwellTest, TypingSyncsTheBlockWithTheFilesOwnLineBreaks) {
     struct Case {
         const char* name;
         std::string text;
-        std::string lineBreak; // what Enter must type
+        std::string lineBreak;  // what Enter must type
     };
     const Case cases[] = {
         {"LF", "one\ntwo\n", "\n"},
@@ -143,7 +143,7 @@ TEST_F(InkwellTest, TypingSyncsTheBlockWithTheFilesOwnLineBreaks) {
         Show(document);
         textChanges = 0;
 
-        Send(Sci::SCI_GOTOPOS, 3); // after "one"
+        Send(Sci::SCI_GOTOPOS, 3);  // after "one"
         QTest::keyClicks(ink.Editor(), "X");
         QTest::keyClick(ink.Editor(), Qt::Key_Return);
         QTest::keyClicks(ink.Editor(), "Y");
@@ -225,7 +225,7 @@ TEST_F(InkwellTest, ErrorsPaneShowsTheRequestedHtmlAndItsLineLinksMoveTheCaret) 
     QTest::mouseClick(ink.ErrorsPane()->viewport(), Qt::LeftButton, {},
                       ink.ErrorsPane()->cursorRect(inside).center());
     EXPECT_EQ(CaretLine(), 6);
-    EXPECT_EQ(ink.ErrorsPane()->toPlainText(), "Parse error on line 7"); // no navigation happened
+    EXPECT_EQ(ink.ErrorsPane()->toPlainText(), "Parse error on line 7");  // no navigation happened
 
     ink.SetViewFlag(false);
     EXPECT_FALSE(ink.ViewFlag());
@@ -250,7 +250,7 @@ TEST_F(InkwellTest, OnlyLineLinksMoveTheCaret) {
     Show(MakeDocument(Lines("line", 50)));
     struct Case {
         const char* href;
-        long line; // counting from 1; 0 for "stays put"
+        long line;  // counting from 1; 0 for "stays put"
     };
     const Case cases[] = {
         {"Line#7", 7}, {"Line#12: missing quote", 12},   {"Line#999", 50}, {"Line#", 0},
@@ -289,7 +289,7 @@ TEST_F(InkwellTest, FindNextWrapsRoundAndSaysWhenTextIsMissing) {
         EXPECT_TRUE(ink.FindNext());
         EXPECT_EQ(selection(), expected);
     }
-    ink.SetSearchText(QString::fromUtf8("\xC3\xA4pfel")); // found by its UTF-8 bytes
+    ink.SetSearchText(QString::fromUtf8("\xC3\xA4pfel"));  // found by its UTF-8 bytes
     EXPECT_TRUE(ink.FindNext());
     EXPECT_EQ(selection(), (std::pair<long, long>{29, 35}));
     EXPECT_TRUE(platform.boxes.empty());
@@ -315,7 +315,7 @@ TEST_F(InkwellTest, DisplayTextEmptiesTheEditorButLeavesTheViewAlone) {
     ink.SetDisplayText("");
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(ink.CurrentView(), document->View().get());
-    QTest::keyClicks(ink.Editor(), "zz"); // the blank page takes no typing
+    QTest::keyClicks(ink.Editor(), "zz");  // the blank page takes no typing
     EXPECT_EQ(EditorText(), "");
     EXPECT_EQ(textChanges, 0);
 
@@ -332,7 +332,7 @@ TEST_F(InkwellTest, TokensTakeTheColoursOfTheirRules) {
     int32_t shade = 10;
     for (const char* token : tokens)
         rules->rules[std::string("*.") + token].color = RGB(shade += 10, 50, 90);
-    rules->rules["php.variable"].color = RGB(1, 2, 3); // a kind's own rule wins over the shared one
+    rules->rules["php.variable"].color = RGB(1, 2, 3);  // a kind's own rule wins over the shared one
     auto colour = [&](const std::string& token) { return rules->rules["*." + token].color; };
 
     const std::string php = "<p>x</p>\n<?php $name = 'v'; // note\n?>";
@@ -462,4 +462,4 @@ TEST_F(InkwellTest, AViewOutlivingItsEditorIsShownAfreshByTheNext) {
     QTest::keyClicks(ink.Editor(), "a ");
     EXPECT_EQ(document->Content().Text(), "a survivor");
 }
-} // namespace
+}  // namespace

@@ -18,7 +18,7 @@ namespace {
 // A host as the main window is one: it owns the captions and markers and answers the strip's questions;
 // on a close request it drops its document.
 class TabsTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         QObject::connect(
             &tabs, &Tabs::TabCaptionNeeded, &tabs,
@@ -71,8 +71,8 @@ TEST_F(TabsTest, CaptionsAndMarkersComeFromTheHostOnRefresh) {
     EXPECT_FALSE(tabs.Marker(2));
 
     captions[1] = "renamed.css";
-    modified[2] = true;                      // a marker alone, its caption unchanged
-    EXPECT_EQ(tabs.Caption(2), "page2.php"); // nothing changes until the host asks for it
+    modified[2] = true;                       // a marker alone, its caption unchanged
+    EXPECT_EQ(tabs.Caption(2), "page2.php");  // nothing changes until the host asks for it
     tabs.Refresh();
     EXPECT_EQ(Shown(), captions);
     EXPECT_FALSE(tabs.Marker(2));
@@ -90,11 +90,11 @@ TEST_F(TabsTest, ButtonsFollowTheirCaptionsInOrderButLongOnesAreCut) {
     captions[1] = QString("very_long_file_name_").repeated(10) + ".php";
     tabs.Refresh();
     const QRect first = tabs.ButtonRect(1), second = tabs.ButtonRect(2), third = tabs.ButtonRect(3);
-    EXPECT_GE(first.width(), 60); // a short caption still makes a button easy to hit
+    EXPECT_GE(first.width(), 60);  // a short caption still makes a button easy to hit
     EXPECT_EQ(second.left(), first.right() + 1);
     EXPECT_EQ(third.left(), second.right() + 1);
     EXPECT_LT(second.width(), 260);
-    EXPECT_EQ(tabs.Caption(2), captions[1]); // cut when painted only
+    EXPECT_EQ(tabs.Caption(2), captions[1]);  // cut when painted only
     for (int tab = 1; tab <= 3; ++tab) {
         const QRect close = tabs.CloseRect(tab);
         EXPECT_TRUE(tabs.ButtonRect(tab).contains(close)) << tab;
@@ -107,16 +107,16 @@ TEST_F(TabsTest, ClickingAButtonAsksTheHostToSelectIt) {
     tabs.SetSelectedTab(1);
     for (int tab : {2, 3, 1})
         QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.ButtonRect(tab).center());
-    QTest::mouseClick(&tabs, Qt::LeftButton, {}, QPoint(590, 12)); // empty strip
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, QPoint(590, 12));  // empty strip
     EXPECT_EQ(selected, (std::vector<int>{2, 3, 1}));
-    EXPECT_EQ(tabs.SelectedTab(), 1); // the host decides
+    EXPECT_EQ(tabs.SelectedTab(), 1);  // the host decides
 }
 
 TEST_F(TabsTest, ClosingRemovesExactlyThatButton) {
     struct Case {
         int tab;
         Qt::MouseButton button;
-        int selectedAfter; // the same document keeps its highlight under its new number
+        int selectedAfter;  // the same document keeps its highlight under its new number
     };
     const Case cases[] = {
         {2, Qt::LeftButton, 2},   {3, Qt::LeftButton, 0},   {4, Qt::LeftButton, 3},
@@ -144,7 +144,7 @@ TEST_F(TabsTest, ClosingRemovesExactlyThatButton) {
         EXPECT_EQ(tabs.TabButtonCount(), 4);
         EXPECT_EQ(Shown(), expected);
         EXPECT_EQ(tabs.SelectedTab(), c.selectedAfter);
-        tabs.Refresh(); // the host's answers agree with what the strip kept
+        tabs.Refresh();  // the host's answers agree with what the strip kept
         EXPECT_EQ(Shown(), expected);
     }
 }
@@ -208,10 +208,10 @@ TEST_F(TabsTest, ArrowKeysAskForTheNeighbour) {
     Open(3);
     tabs.setFocus();
     tabs.SetSelectedTab(1);
-    QTest::keyClick(&tabs, Qt::Key_Left); // nothing before the first
+    QTest::keyClick(&tabs, Qt::Key_Left);  // nothing before the first
     QTest::keyClick(&tabs, Qt::Key_Right);
     tabs.SetSelectedTab(3);
-    QTest::keyClick(&tabs, Qt::Key_Right); // nothing after the last
+    QTest::keyClick(&tabs, Qt::Key_Right);  // nothing after the last
     QTest::keyClick(&tabs, Qt::Key_Left);
     EXPECT_EQ(selected, (std::vector<int>{2, 2}));
 }
@@ -236,7 +236,7 @@ TEST_F(TabsTest, SelectedButtonIsPaintedInTheTabColourUnderTheAccent) {
 }
 
 class ManyTabsTest : public TabsTest {
-  protected:
+protected:
     void SetUp() override {
         TabsTest::SetUp();
         Open(200);
@@ -274,7 +274,7 @@ TEST_F(ManyTabsTest, WheelAndArrowsScrollAndStopAtTheEnds) {
     Wheel(-1);
     EXPECT_LT(tabs.ButtonRect(2).left(), start);
     Wheel(+50);
-    EXPECT_EQ(tabs.ButtonRect(2).left(), start); // not past the first button
+    EXPECT_EQ(tabs.ButtonRect(2).left(), start);  // not past the first button
 
     // The arrows sit at the right end, beyond the last button in sight.
     const int right = tabs.width() - 5;
@@ -291,4 +291,4 @@ TEST_F(ManyTabsTest, WheelAndArrowsScrollAndStopAtTheEnds) {
     EXPECT_LE(tabs.ButtonRect(200).right(), tabs.width() - 1);
 }
 
-} // namespace
+}  // namespace

@@ -140,7 +140,8 @@ TEST(ErrorReportBuilderTest, ALogFileReadInPiecesGivesTheRowsOfTheWholeFile) {
     } logs[] = {
         {"UTF-8", utf8},
         {"UTF-8 with a byte-order mark", "\xef\xbb\xbf" + utf8},
-        {"Windows-1252, decoded as any file is", "[a] caf\xe9 \x80 in /s/index.php on line 1\n[b] x in /s/index.php on line 2\n"},
+        {"Windows-1252, decoded as any file is",
+         "[a] caf\xe9 \x80 in /s/index.php on line 1\n[b] x in /s/index.php on line 2\n"},
         {"UTF-8 cut off inside a character", "[a] one in /s/index.php on line 1\n[b] \xe2\x82"},
         {"empty", ""},
     };
@@ -161,10 +162,14 @@ TEST(ErrorReportBuilderTest, ALogFileReadInPiecesGivesTheRowsOfTheWholeFile) {
 // A log that is not there, or whose reading is stopped, gives no rows and says why.
 TEST(ErrorReportBuilderTest, ALogFileNotReadGivesNoRowsAndSaysWhy) {
     const std::string path = testing::TempDir() + "error_log-stopped";
-    ASSERT_TRUE(SafeFile::Write(path, "[a] one in /s/index.php on line 1\n[b] two in /s/index.php on line 2\n").empty());
+    ASSERT_TRUE(
+        SafeFile::Write(path, "[a] one in /s/index.php on line 1\n[b] two in /s/index.php on line 2\n")
+            .empty());
     ErrorReportBuilder stopped("index.php");
     int calls = 0;
-    EXPECT_NE(stopped.AddLogFile(path, [&](uint64_t, uint64_t) { return ++calls < 2; }, 8), "");
+    EXPECT_NE(stopped.AddLogFile(
+                  path, [&](uint64_t, uint64_t) { return ++calls < 2; }, 8),
+              "");
     EXPECT_EQ(stopped.Finish(), "<BODY>\n</BODY>\n");
 
     ErrorReportBuilder missing("index.php");

@@ -111,6 +111,7 @@ TEST_F(SaveToServer, EachTabOpensThePortalOfItsOwnLink) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("uploadPortal") && w->isVisible()) portal = w;
     ASSERT_NE(portal, nullptr);
-    EXPECT_TRUE(portal->windowTitle().endsWith(QStringLiteral("/site/"))) << portal->windowTitle().toStdString();
+    EXPECT_TRUE(portal->windowTitle().endsWith(QStringLiteral("/site/")))
+        << portal->windowTitle().toStdString();
     portal->close();
 }

@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(StyleParser, GoodStyle, testing::ValuesIn(kGoodCases),
 struct BadCase {
     const char* name;
     const char* css;
-    std::vector<std::string> kept;    // rules that still apply
-    std::vector<std::string> skipped; // rules that must not
-    std::vector<int> problemLines;    // one problem per entry, on that line
+    std::vector<std::string> kept;     // rules that still apply
+    std::vector<std::string> skipped;  // rules that must not
+    std::vector<int> problemLines;     // one problem per entry, on that line
 };
 
 // Around every broken rule sit good ones, which must survive it.
@@ -270,4 +270,4 @@ TEST(StyleParser, SurvivesTruncatedAndRandomInput) {
     StyleParser::ParseText(std::string(100000, '{'), &problems);
     EXPECT_LE(problems.size(), 101u);
 }
-} // namespace
+}  // namespace

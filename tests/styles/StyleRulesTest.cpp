@@ -77,4 +77,4 @@ TEST(StyleRules, FindFoldsCase) {
     EXPECT_EQ(rules.Find("PHP.KEYWORD")->color, 4);
     EXPECT_EQ(rules.Find("css"), nullptr);
 }
-} // namespace
+}  // namespace

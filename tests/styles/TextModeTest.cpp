@@ -23,4 +23,4 @@ TEST(TextMode, ModeForKind) {
     for (const auto& [kind, mode] : cases)
         EXPECT_EQ(ModeForKind(kind), mode) << kind;
 }
-} // namespace
+}  // namespace

@@ -18,7 +18,7 @@ std::string Pieces(const GapBuffer& buffer) {
     return joined;
 }
 
-} // namespace
+}  // namespace
 
 // Edits hop around, so the gap moves both ways, grows, and is read while in the middle.
 TEST(GapBufferTest, RandomEditsMatchAPlainString) {

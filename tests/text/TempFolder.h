@@ -9,7 +9,7 @@
 #include <vector>
 
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "penwick-text-XXXXXX").string();
         mPath = ::mkdtemp(pattern.data());
@@ -39,6 +39,6 @@ class TempFolder {
         return names;
     }
 
-  private:
+private:
     std::string mPath;
 };

@@ -29,8 +29,8 @@ TextBlock BlockOf(const std::string& utf8) {
 struct RoundTripCase {
     const char* name;
     std::string bytes;
-    std::string charset;             // empty: not checked
-    std::optional<std::string> text; // as the editor sees it
+    std::string charset;              // empty: not checked
+    std::optional<std::string> text;  // as the editor sees it
 };
 
 const RoundTripCase kRoundTripCases[] = {
@@ -65,7 +65,7 @@ void PrintTo(const RoundTripCase& c, std::ostream* out) {
 
 class RoundTripTest : public testing::TestWithParam<RoundTripCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(RoundTripTest, SavesTheBytesItLoaded) {
     const RoundTripCase& c = GetParam();
@@ -119,8 +119,8 @@ TEST(TextBlockTest, TextTheEncodingCannotHoldIsNotSaved) {
 TEST(TextBlockTest, EditsKeepTheBreaksOfOtherLines) {
     TextBlock block;
     block.LoadFromBytes("one\r\ntwo\nthree\rfour");
-    block.Insert(5, "2:"); // before "two"
-    block.Erase(11, 2);    // "th" of "three"
+    block.Insert(5, "2:");  // before "two"
+    block.Erase(11, 2);     // "th" of "three"
     block.Insert(block.Size(), "!");
     EXPECT_EQ(block.ToBytes(), "one\r\n2:two\nree\rfour!");
 }
@@ -129,7 +129,7 @@ TEST(TextBlockTest, EditInUtf16FileIsSavedAsUtf16) {
     TextBlock block;
     block.LoadFromBytes("\xFF\xFE"
                         "a\0\r\0\n\0b\0"s);
-    block.Insert(3, "\xC3\xA9"); // after "a\r\n"
+    block.Insert(3, "\xC3\xA9");  // after "a\r\n"
     EXPECT_EQ(block.ToBytes(), "\xFF\xFE"
                                "a\0\r\0\n\0\xE9\0b\0"s);
 }
@@ -150,7 +150,7 @@ TEST(TextBlockTest, LineTable) {
         EXPECT_EQ(block.AtEnd(), c.lines.empty()) << c.text;
         EXPECT_EQ(block.LineCount(), static_cast<int64_t>(c.lines.size())) << c.text;
         EXPECT_EQ(Lines(block), c.lines) << c.text;
-        EXPECT_EQ(block.ReadLine(), "") << c.text; // past the end
+        EXPECT_EQ(block.ReadLine(), "") << c.text;  // past the end
     }
 }
 

@@ -51,7 +51,7 @@ void PrintTo(const DecodeCase& c, std::ostream* out) {
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(DecodeTest, DetectsTheEncodingAndWritesTheSameBytesBack) {
     const DecodeCase& c = GetParam();
@@ -85,7 +85,7 @@ TEST(TextEncodingTest, LateByteThatBreaksTheGuessFallsBackToLatin1) {
     std::string bytes;
     for (int i = 0; i < 200000; ++i)
         bytes += "Le caf\xE9 co\xFBte 5 \x80.\n";
-    bytes += "\x81\x8D\x8F\x90\x9D\n"; // holes in Windows-1252
+    bytes += "\x81\x8D\x8F\x90\x9D\n";  // holes in Windows-1252
     TextEncoding detected;
     std::string text = TextEncoding::Decode(bytes, detected);
     EXPECT_EQ(detected.charset, "ISO-8859-1");

@@ -23,7 +23,7 @@ struct StyleRules;
 
 class Inkwell : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit Inkwell(Platform& platform, QWidget* parent = nullptr);
     ~Inkwell() override;
 
@@ -36,7 +36,7 @@ class Inkwell : public QWidget {
     void AttachView(TextBlock& content, TabView& view);
     void SetDocument(std::shared_ptr<EditDocument> document);
     TabView* CurrentView() const { return mView; }
-    void SetCurrentView(TabView* view) { mView = view; } // only ever set to none by the host
+    void SetCurrentView(TabView* view) { mView = view; }  // only ever set to none by the host
     void DetachView();
     // Caret line is not one of them: first visible line, caret position, anchor position, horizontal offset.
     void GetViewState(int32_t& firstLine, int32_t& caret, int32_t& anchor, int32_t& xOffset) const;
@@ -72,7 +72,7 @@ class Inkwell : public QWidget {
     QTextBrowser* ErrorsPane() const { return mErrors; }
     QToolButton* ErrorsButton() const { return mErrorsButton; }
 
-  signals:
+signals:
     void TextChanged();
     // The host fills content with the pane's text (HTML for "Errors").
     void ContentRequested(QString& caption, TextBlock& content);
@@ -80,10 +80,10 @@ class Inkwell : public QWidget {
     void DataDropped(const QMimeData* data, int effect, int button, int shift, int x, int y);
     void SimStart();
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void Modified(int position, int type, int length);
     void CompletePendingInsert();
     void QueueAnnouncement();
@@ -118,8 +118,8 @@ class Inkwell : public QWidget {
     QSplitter* mSplitter;
     TabView* mView = nullptr;
     std::shared_ptr<EditDocument> mDocument;
-    void* mBlankBuffer = nullptr; // shown when no view is attached
-    void* mShownBuffer = nullptr; // the buffer in the editor now
+    void* mBlankBuffer = nullptr;  // shown when no view is attached
+    void* mShownBuffer = nullptr;  // the buffer in the editor now
     QString mSearchText;
     bool mHoldRedraw = false;
     bool mViewFlag = false;

@@ -11,7 +11,7 @@
 class QsciScintilla;
 
 class InkwellBuffers {
-  public:
+public:
     // Above this many bytes a buffer keeps no styles: a large file opens at once and shows plain.
     static constexpr size_t kStylingLimit = 16u * 1024u * 1024u;
 
@@ -32,7 +32,7 @@ class InkwellBuffers {
     // How a view lets its buffer go; safe to call after this object is gone.
     std::function<void(void*)> Releaser() const;
 
-  private:
+private:
     struct Entry {
         bool plain = false;
         std::string lexedKind;

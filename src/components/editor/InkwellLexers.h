@@ -18,7 +18,7 @@ class QsciScintilla;
 enum class LexerFamily { Plain, Html, Css, Js };
 
 class InkwellLexers {
-  public:
+public:
     InkwellLexers();
     ~InkwellLexers();
 
@@ -36,7 +36,7 @@ class InkwellLexers {
     static StyleProperties TokenLook(const std::string& kind, const std::string& token,
                                      const StyleRules* rules);
 
-  private:
+private:
     std::array<std::unique_ptr<QsciLexer>, 4> mLexers;
     std::optional<std::string> mStyledKind;
     std::map<std::string, StyleProperties> mStyledRules;

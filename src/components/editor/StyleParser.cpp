@@ -88,7 +88,7 @@ std::string Quote(std::string_view text) {
 
 // Where each line starts, so that an offset becomes "line N" with CRLF, LF or CR breaks alike.
 class LineTable {
-  public:
+public:
     explicit LineTable(std::string_view text) {
         mStarts.push_back(0);
         for (size_t i = 0; i < text.size(); ++i) {
@@ -101,12 +101,12 @@ class LineTable {
                                    mStarts.begin());
     }
 
-  private:
+private:
     std::vector<size_t> mStarts;
 };
 
 struct Context {
-    std::string_view text; // comments already blanked
+    std::string_view text;  // comments already blanked
     LineTable lines;
     std::vector<std::string>* problems;
     StyleRules* rules;
@@ -337,7 +337,7 @@ std::vector<std::string> ParseSelectors(const Context& c, size_t start, size_t e
     std::vector<std::string> selectors;
     bool ok = true;
     size_t from = start;
-    const std::string_view text = c.text.substr(0, end); // a search past the rule would make files quadratic
+    const std::string_view text = c.text.substr(0, end);  // a search past the rule would make files quadratic
     while (from <= end) {
         const size_t comma = std::min(text.find(',', from), end);
         const std::string selector = Lower(Trim(c.text.substr(from, comma - from)));
@@ -356,7 +356,7 @@ std::vector<std::string> ParseSelectors(const Context& c, size_t start, size_t e
 // One "property: value" at [start, end); false, after noting why, when it cannot be used.
 bool ApplyDeclaration(const Context& c, size_t start, size_t end, bool editor, StyleProperties& props) {
     while (IsSpace(c.text[start]))
-        ++start; // so that the line noted is the declaration's own
+        ++start;  // so that the line noted is the declaration's own
     const std::string_view declaration = c.text.substr(start, end - start);
     const size_t colon = declaration.find(':');
     if (colon == std::string_view::npos) {
@@ -459,7 +459,7 @@ size_t ParseRule(const Context& c, size_t i) {
     if (close == text.size()) return close;
     return RecoveryStart(text, open + 1, close);
 }
-} // namespace
+}  // namespace
 
 void StyleParser::Parse(const TextBlock& styleText) {
     std::vector<std::string> problems;

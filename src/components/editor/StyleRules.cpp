@@ -10,7 +10,7 @@ std::string Lower(std::string text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
-} // namespace
+}  // namespace
 
 StyleProperties StyleProperties::Over(const StyleProperties& base) const {
     StyleProperties merged;

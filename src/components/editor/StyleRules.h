@@ -10,7 +10,7 @@ struct StyleProperties {
     int32_t color = -1;
     int32_t background = -1;
     std::string fontFamily{};
-    int fontSize = 0; // points; 0 is unset
+    int fontSize = 0;  // points; 0 is unset
     std::optional<bool> bold{};
     std::optional<bool> italic{};
     // Only the "editor" rule sets these.
@@ -26,7 +26,7 @@ struct StyleProperties {
 };
 
 struct StyleRules {
-    std::map<std::string, StyleProperties> rules; // selector, lower case
+    std::map<std::string, StyleProperties> rules;  // selector, lower case
 
     // The look of a token class of a kind of file: "editor", then "*.token", then "kind", then
     // "kind.token", each later one winning.

@@ -35,7 +35,10 @@ public:
     void* EditorBuffer() const { return mBuffer; }
     // The Inkwell hands over the buffer it made for this view and how to let it go.
     void SetEditorBuffer(void* buffer, std::function<void(void*)> release);
-    void Loaded() { mNeedsLoad = false; mEdits.clear(); }
+    void Loaded() {
+        mNeedsLoad = false;
+        mEdits.clear();
+    }
     void SetShown(bool shown) { mShown = shown; }
     void RecordInsert(size_t position, std::string text);
     void RecordErase(size_t position, size_t length);

@@ -159,8 +159,9 @@ void Tabs::Measure() {
 
 void Tabs::MeasureButton(Button& button, const QFontMetrics& metrics) const {
     // A tab whose file has no name yet gets a quiet stand-in rather than a blank button.
-    button.shown = button.caption.isEmpty() ? QStringLiteral("untitled")
-                                            : metrics.elidedText(button.caption, Qt::ElideRight, kMaxCaptionWidth);
+    button.shown = button.caption.isEmpty()
+                       ? QStringLiteral("untitled")
+                       : metrics.elidedText(button.caption, Qt::ElideRight, kMaxCaptionWidth);
     const int marker = button.modified ? kMarkerSize + kMarkerGap : 0;
     const int text = metrics.horizontalAdvance(button.shown);
     button.width = std::max(kMinButtonWidth, kPadLeft + marker + text + kCloseGap + kCloseSize + kPadRight);

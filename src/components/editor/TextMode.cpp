@@ -32,7 +32,7 @@ std::string Lower(std::string_view text) {
                    [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
     return out;
 }
-} // namespace
+}  // namespace
 
 std::string KindForExtension(const std::string& extension) {
     std::string_view bare = extension;

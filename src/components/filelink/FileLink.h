@@ -47,7 +47,8 @@ public:
 
     // The block holds the file's text; false when the file was not read (it is not there, or no
     // connection to its server can be made without asking). A local file that is there but could not be
-    // read (or whose reading was cancelled) also sets LastOperationFailed, and the block's LastError says why.
+    // read (or whose reading was cancelled) also sets LastOperationFailed, and the block's LastError says
+    // why.
     bool ReadFile(const FileInfo& info, TextBlock& block);
     // Stores the block as the described file. False when nothing was written because the user said no
     // or cancelled (where to save, or overwriting a file someone else changed on the server).

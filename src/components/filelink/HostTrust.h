@@ -11,9 +11,10 @@ public:
     virtual std::string KnownHostsFile() const = 0;
     // An SFTP host key that is new (changed = false) or differs from the one known (changed = true).
     // fingerprint is "SHA256:base64". Yes adds it to the known hosts.
-    virtual bool AcceptHostKey(const std::string& host, int port, const std::string& fingerprint, bool changed) = 0;
-    // An FTPS certificate that does not verify; fingerprint is the SHA-256 of its public key, "sha256//base64",
-    // the form libcurl pins. reason is what the verification said.
+    virtual bool AcceptHostKey(const std::string& host, int port, const std::string& fingerprint,
+                               bool changed) = 0;
+    // An FTPS certificate that does not verify; fingerprint is the SHA-256 of its public key,
+    // "sha256//base64", the form libcurl pins. reason is what the verification said.
     virtual bool AcceptCertificate(const std::string& host, int port, const std::string& fingerprint,
                                    const std::string& reason) = 0;
     // A certificate fingerprint accepted before for this server, or empty.

@@ -28,7 +28,8 @@ class ServerDialogs {
 public:
     virtual ~ServerDialogs() = default;
     // The connection dialog; nothing when the user cancelled. last is the link's previous server, if any.
-    virtual std::optional<ConnectAnswer> AskConnection(QWidget* owner, const std::optional<ServerAddress>& last) = 0;
+    virtual std::optional<ConnectAnswer> AskConnection(QWidget* owner,
+                                                       const std::optional<ServerAddress>& last) = 0;
     // The server file browser over session; the chosen server path, or empty when the user cancelled.
     virtual std::string Browse(QWidget* owner, RemoteSession& session, const BrowseRequest& request) = 0;
 };

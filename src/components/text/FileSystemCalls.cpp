@@ -21,7 +21,7 @@ bool Injected() {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int FileSystemCalls::Open(const char* path, int flags, mode_t mode) {
     return Injected() ? -1 : ::open(path, flags, mode);

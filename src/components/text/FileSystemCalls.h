@@ -4,7 +4,7 @@
 #include <sys/types.h>
 
 class FileSystemCalls {
-  public:
+public:
     static int Open(const char* path, int flags, mode_t mode = 0);
     static ssize_t Write(int fd, const void* data, size_t size);
     static int Fsync(int fd);

@@ -4,9 +4,9 @@
 #include <string_view>
 
 class GapBuffer {
-  public:
+public:
     GapBuffer() = default;
-    explicit GapBuffer(std::string bytes); // takes the bytes without copying them
+    explicit GapBuffer(std::string bytes);  // takes the bytes without copying them
 
     size_t Size() const { return mData.size() - GapLength(); }
     char At(size_t position) const;
@@ -25,7 +25,7 @@ class GapBuffer {
         if (mGapEnd < mData.size()) f(mData.data() + mGapEnd, mData.size() - mGapEnd);
     }
 
-  private:
+private:
     size_t GapLength() const { return mGapEnd - mGapStart; }
     void MoveGap(size_t position);
     void Reserve(size_t extra);

@@ -175,7 +175,8 @@ std::string CheckOrdinaryFile(int fd, const std::string& path, struct stat& info
 }
 
 // One allocation, sized from the file, however large the file is.
-std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes, const SafeFile::Progress& progress) {
+std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes,
+                         const SafeFile::Progress& progress) {
     struct stat info;
     if (std::string error = CheckOrdinaryFile(fd, path, info); !error.empty()) return error;
     // Room for the gap of the first edit, in the same allocation: the pages are not touched until

@@ -9,7 +9,7 @@
 #include <vector>
 
 class SafeFile {
-  public:
+public:
     // Told the bytes done of the total as the work goes on; answering false stops it, which then fails
     // with "cancelled" and changes nothing.
     using Progress = std::function<bool(uint64_t done, uint64_t total)>;

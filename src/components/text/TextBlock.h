@@ -12,7 +12,7 @@
 #include <vector>
 
 class TextBlock {
-  public:
+public:
     enum class LineBreak { LF, CRLF, CR };
 
     // --- reading and writing files ---
@@ -24,14 +24,14 @@ class TextBlock {
     bool SaveToFile(const std::string& path, const SafeFile::Progress& progress = {}) const;
     // The same, from and to bytes in memory (server transfers).
     void LoadFromBytes(std::string bytes);
-    std::string ToBytes() const; // throws Failure when the encoding cannot hold the text
+    std::string ToBytes() const;  // throws Failure when the encoding cannot hold the text
     const std::string& LastError() const { return mLastError; }
 
     // --- whole-text access ---
-    void Reset(int32_t mode = 0); // emptied; encoding back to UTF-8 without BOM; kind and text mode kept
-    void Clear();                 // emptied; encoding kept
-    void Close();                 // released
-    std::string Text() const;     // the whole text, UTF-8, with its line breaks
+    void Reset(int32_t mode = 0);  // emptied; encoding back to UTF-8 without BOM; kind and text mode kept
+    void Clear();                  // emptied; encoding kept
+    void Close();                  // released
+    std::string Text() const;      // the whole text, UTF-8, with its line breaks
     std::string AllText() const { return Text(); }
     void SetText(std::string utf8);
     size_t Size() const { return mText.Size(); }
@@ -42,9 +42,9 @@ class TextBlock {
     void AddText(std::string_view line) { AppendLine(line); }
     // other's lines at the end, each as AppendLine would add it; a and b are not used.
     void InsertBlock(const TextBlock& other, int32_t a = 0, int32_t b = 0);
-    void CopyFrom(const TextBlock& other); // becomes a copy of other
+    void CopyFrom(const TextBlock& other);  // becomes a copy of other
     void MoveFirst();
-    std::string ReadLine(); // the line at the reading position, without its break; moves on
+    std::string ReadLine();  // the line at the reading position, without its break; moves on
     bool AtEnd() const;
     int64_t LineCount() const;
 
@@ -66,7 +66,7 @@ class TextBlock {
     template <class F> void ForEachPiece(F&& f) const { mText.ForEachPiece(f); }
     bool EndsWithLineBreak() const;
 
-  private:
+private:
     void EnsureLineIndex() const;
     void IndexFrom(size_t lineStart) const;
     void ForgetLineIndex() { mLineIndexValid = false; }
@@ -80,10 +80,10 @@ class TextBlock {
     TextEncoding mEncoding;
     std::string mKind = "txt";
     int32_t mTextMode = 0;
-    mutable std::string mLastError; // SaveToFile is const but must say why it failed
+    mutable std::string mLastError;  // SaveToFile is const but must say why it failed
     int64_t mReadLine = 0;
     // Start offsets of lines, rebuilt lazily after edits: typing must not pay for a million lines.
     mutable std::vector<size_t> mLineStarts;
-    mutable size_t mBreakCounts[3] = {}; // lines ending in LF, CRLF and CR, in LineBreak order
+    mutable size_t mBreakCounts[3] = {};  // lines ending in LF, CRLF and CR, in LineBreak order
     mutable bool mLineIndexValid = false;
 };

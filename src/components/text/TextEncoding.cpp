@@ -109,7 +109,7 @@ std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
 }
 
 class Converter {
-  public:
+public:
     Converter(const std::string& to, const std::string& from)
         : mHandle(iconv_open(to.c_str(), from.c_str())) {}
     ~Converter() {
@@ -147,7 +147,7 @@ class Converter {
         return out;
     }
 
-  private:
+private:
     iconv_t mHandle;
 };
 
@@ -191,7 +191,7 @@ std::vector<std::string> Candidates(std::string charset) {
     return {charset};
 }
 
-} // namespace
+}  // namespace
 
 bool TextEncoding::IsUtf8(std::string_view bytes) {
     return IsValidUtf8(bytes);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 struct TextEncoding {
-    std::string charset = "UTF-8"; // an iconv name
+    std::string charset = "UTF-8";  // an iconv name
     bool bom = false;
 
     bool operator==(const TextEncoding&) const = default;
