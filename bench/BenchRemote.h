@@ -5,9 +5,9 @@
 #include "BenchReport.h"
 #include "LoopbackServers.h"
 #include "Subprocess.h"
-#include "components/filelink/HostTrust.h"
-#include "components/filelink/RemoteSession.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
+#include "components/remote/HostTrust.h"
+#include "components/remote/RemoteSession.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include "BenchChild.h"
 #include "BenchFiles.h"
 #include "BenchReport.h"
+#include "components/php/ErrorReportBuilder.h"
 #include "components/text/TextBlock.h"
-#include "php/ErrorReportBuilder.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "BenchReport.h"
 #include "BenchWindow.h"
 
-#include "components/filelink/TransferRunner.h"
+#include "platform/TransferRunner.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,11 +8,11 @@
 #include "BenchRemote.h"
 #include "BenchReport.h"
 #include "WebServers.h"
+#include "components/php/PhpIndexBuilder.h"
 #include "components/text/TextBlock.h"
 #include "components/web/HtmlDocument.h"
 #include "components/web/HtmlElementList.h"
 #include "components/web/PageFetcher.h"
-#include "php/PhpIndexBuilder.h"
 
 #include <gumbo.h>
 

@@ -6,7 +6,7 @@
 #include "BenchRemote.h"
 #include "BenchReport.h"
 #include "LoopbackServers.h"
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/RemoteSession.h"
 
 #include <filesystem>
 

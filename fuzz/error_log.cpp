@@ -4,8 +4,8 @@
 // or in the two pieces of an edited buffer, whether it is read piece by piece or line by line, and
 // whether it is read from its file a few bytes at a time or whole.
 #include "FuzzExpect.h"
+#include "components/php/ErrorReportBuilder.h"
 #include "components/text/TextBlock.h"
-#include "php/ErrorReportBuilder.h"
 
 #include <cstddef>
 #include <cstdint>

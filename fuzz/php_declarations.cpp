@@ -7,10 +7,10 @@
 // with character references ("&#109;ethodsynopsis") is read in full by the plain rule only, so for such
 // pages the lines are checked but not compared.
 #include "FuzzExpect.h"
+#include "components/php/PhpDeclarationReader.h"
 #include "components/text/TextBlock.h"
 #include "components/web/HtmlDocument.h"
 #include "components/web/HtmlElementList.h"
-#include "php/PhpDeclarationReader.h"
 
 #include <cstddef>
 #include <cstdint>

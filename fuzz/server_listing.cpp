@@ -1,7 +1,7 @@
 // A folder listing as a server sends it. The reader takes what it can and refuses the rest; an entry it
 // takes has a name of one line, and a mode of at most twelve bits.
 #include "FuzzExpect.h"
-#include "components/filelink/RemoteListing.h"
+#include "components/remote/RemoteListing.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Statement text from anywhere: whatever the parser accepts must also bind to a table and be tested on
 // its rows without a fault, since a Where clause reaches the rows of every table it names. Anything
 // but a Failure (the engine's way of saying "cannot read this") escaping is a finding.
+#include "components/base/Failure.h"
 #include "components/data/StatementParser.h"
-#include "platform/Failure.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // writer: written and read again, a table is the same table, both when the writer copies the records
 // it read and when it formats every record anew. A difference means rows would change the next time
 // the engine rewrites the file, so it stops the run like a crash.
+#include "components/base/Failure.h"
 #include "components/data/TableFile.h"
-#include "platform/Failure.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,12 +3,12 @@
 #include "app/AppIcon.h"
 #include "app/FocusHook.h"
 #include "app/frmAbout.h"
+#include "components/base/Failure.h"
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleRules.h"
 #include "components/editor/StyleSheet.h"
 #include "components/editor/Tabs.h"
-#include "platform/Failure.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 

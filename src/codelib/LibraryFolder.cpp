@@ -1,6 +1,6 @@
 #include "codelib/LibraryFolder.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "codelib/SnippetText.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
 // Opening files into tabs: from the local or network file system and by dropping files on the editor.
 // Every way ends in OpenIntoTab, which reads the file that the current tab's link names.
 #include "app/frmPenwick2.h"
+#include "components/base/Failure.h"
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
 #include "documents/FileFilters.h"
 #include "documents/FileGroup.h"
-#include "platform/Failure.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 

@@ -1,9 +1,9 @@
 // The PHP error-log command and the Errors pane's report.
 #include "app/frmPenwick2.h"
-#include "components/filelink/TransferRunner.h"
-#include "php/ErrorReportBuilder.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
+#include "components/php/ErrorReportBuilder.h"
 #include "platform/Platform.h"
+#include "platform/TransferRunner.h"
 #include "platform/WaitPointer.h"
 
 #include <filesystem>

@@ -2,9 +2,9 @@
 // the window keeps painting, nothing else runs meanwhile and Cancel reaches the run; the status line
 // follows the pages as they are fetched.
 #include "app/frmPenwick2.h"
-#include "components/filelink/TransferRunner.h"
-#include "php/PhpIndexBuilder.h"
+#include "components/php/PhpIndexBuilder.h"
 #include "platform/Platform.h"
+#include "platform/TransferRunner.h"
 #include "platform/WaitPointer.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "codelib/LibraryFolder.h"
 #include "codelib/OutputMetrics.h"
 #include "codelib/SnippetText.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "DataFolderTest.h"
 
+#include "components/base/Failure.h"
 #include "components/data/ProcedureLibrary.h"
-#include "platform/Failure.h"
 
 #include <map>
 

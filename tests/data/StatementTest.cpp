@@ -1,7 +1,7 @@
 #include "DataFolderTest.h"
 
+#include "components/base/Failure.h"
 #include "components/data/StatementParser.h"
-#include "platform/Failure.h"
 
 #include <filesystem>
 #include <random>

@@ -1,7 +1,7 @@
 #include "DataFolderTest.h"
 
+#include "components/base/Failure.h"
 #include "components/data/TableFile.h"
-#include "platform/Failure.h"
 
 #include <random>
 

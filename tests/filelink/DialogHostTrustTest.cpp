@@ -3,7 +3,7 @@
 // window thread.
 #include "components/filelink/DialogHostTrust.h"
 #include "ScriptedPlatform.h"
-#include "components/filelink/TransferRunner.h"
+#include "platform/TransferRunner.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // A file link over local files: what FileInfo says of a path, reading, and saving with its failures.
 #include "ScriptedPlatform.h"
+#include "components/base/Failure.h"
 #include "components/filelink/FileLink.h"
 #include "components/text/TextBlock.h"
-#include "platform/Failure.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

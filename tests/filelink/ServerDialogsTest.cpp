@@ -2,11 +2,11 @@
 // driven with the keyboard, and the server file browser over a made-up server.
 #include "ScriptedPlatform.h"
 #include "WhenShown.h"
+#include "components/base/Failure.h"
 #include "components/filelink/PasswordVault.h"
 #include "components/filelink/QtServerDialogs.h"
 #include "components/filelink/ServerBrowser.h"
 #include "components/filelink/SiteProfiles.h"
-#include "platform/Failure.h"
 
 #include <QApplication>
 #include <QCheckBox>

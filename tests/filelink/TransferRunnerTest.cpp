@@ -1,7 +1,7 @@
 // Server work on a worker thread: what it raises comes back to the caller, Cancel reaches the work's
 // progress, and windows open before the work take no input meanwhile.
-#include "components/filelink/TransferRunner.h"
-#include "platform/Failure.h"
+#include "platform/TransferRunner.h"
+#include "components/base/Failure.h"
 
 #include <QApplication>
 #include <QDialog>

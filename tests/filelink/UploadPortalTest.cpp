@@ -2,7 +2,7 @@
 // outcome shows in the queue, and Cancel stops the transfer under way.
 #include "components/filelink/UploadPortal.h"
 #include "ScriptedPlatform.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <QApplication>
 #include <QDropEvent>

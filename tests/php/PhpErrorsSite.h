@@ -5,7 +5,7 @@
 // PHP logs them.
 #include "ServerProcess.h"
 #include "Subprocess.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <filesystem>
 #include <string>

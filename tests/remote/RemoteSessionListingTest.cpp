@@ -1,6 +1,6 @@
 // Reading the long listings SFTP servers send: names with spaces (even leading ones), links, set-id bits,
 // both forms of date. No server needed.
-#include "components/filelink/RemoteListing.h"
+#include "components/remote/RemoteListing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "RemoteSessionTest.h"
 
 #include "Subprocess.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <gtest/gtest.h>
 

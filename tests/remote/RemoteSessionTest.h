@@ -3,7 +3,7 @@
 // a loopback site (a server of one protocol over a fresh folder) that makes sessions on it.
 #include "LoopbackServers.h"
 #include "ScriptedHostTrust.h"
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/RemoteSession.h"
 #include "text/TempFolder.h"
 
 #include <deque>

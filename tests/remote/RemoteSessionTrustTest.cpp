@@ -3,7 +3,7 @@
 #include "RemoteSessionTest.h"
 #include "ServerProcess.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <gtest/gtest.h>
 

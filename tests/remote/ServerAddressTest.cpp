@@ -1,8 +1,8 @@
 // ServerAddress: the form users read (and full paths keep), the URL libcurl gets, and reading full paths
 // back. No server needed.
-#include "components/filelink/ServerAddress.h"
+#include "components/remote/ServerAddress.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "WhenShown.h"
 #include "components/filelink/PasswordVault.h"
 #include "components/filelink/QtServerDialogs.h"
-#include "components/filelink/TransferRunner.h"
 #include "components/filelink/UploadPortal.h"
+#include "platform/TransferRunner.h"
 
 #include <QApplication>
 #include <QDialog>

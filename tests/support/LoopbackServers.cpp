@@ -1,6 +1,6 @@
 #include "LoopbackServers.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Host trust for tests: a known_hosts file of the test's, answers from a script (no answer left: no), a
 // record of every question, and accepted certificates remembered as the window side does.
-#include "components/filelink/HostTrust.h"
+#include "components/remote/HostTrust.h"
 
 #include <deque>
 #include <initializer_list>

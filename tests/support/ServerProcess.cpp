@@ -1,6 +1,6 @@
 #include "ServerProcess.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

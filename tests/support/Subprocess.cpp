@@ -1,6 +1,6 @@
 #include "Subprocess.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <dirent.h>
 #include <fcntl.h>

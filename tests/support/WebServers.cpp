@@ -1,6 +1,6 @@
 #include "WebServers.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <chrono>
 #include <filesystem>

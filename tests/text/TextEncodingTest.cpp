@@ -1,5 +1,5 @@
 #include "components/text/TextEncoding.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <gtest/gtest.h>
 

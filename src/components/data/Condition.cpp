@@ -1,6 +1,6 @@
 #include "components/data/Condition.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 Condition Condition::Comparison(std::string column, Op op, DataValue value) {
     Condition condition;

@@ -1,10 +1,10 @@
 #include "components/data/DataEngine.h"
 
+#include "components/base/Failure.h"
 #include "components/data/DataFolder.h"
 #include "components/data/StatementParser.h"
 #include "components/data/StatementRunner.h"
 #include "components/data/TableRows.h"
-#include "platform/Failure.h"
 
 #include <new>
 

@@ -1,9 +1,9 @@
 #include "components/data/DataFolder.h"
 
+#include "components/base/Failure.h"
 #include "components/text/FileSystemCalls.h"
 #include "components/text/MemoryAdvice.h"
 #include "components/text/SafeFile.h"
-#include "platform/Failure.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "components/data/StatementLexer.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 namespace {
 

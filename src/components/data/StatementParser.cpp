@@ -1,6 +1,6 @@
 #include "components/data/StatementParser.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <climits>
 

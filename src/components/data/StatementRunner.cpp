@@ -1,7 +1,7 @@
 #include "components/data/StatementRunner.h"
 
+#include "components/base/Failure.h"
 #include "components/data/TableRows.h"
-#include "platform/Failure.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "components/data/TableFile.h"
 
+#include "components/base/Failure.h"
 #include "components/data/TableRows.h"
 #include "components/text/MemoryAdvice.h"
-#include "platform/Failure.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "components/data/TableRows.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "components/data/TableSchema.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <array>
 #include <climits>

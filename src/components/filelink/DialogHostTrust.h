@@ -5,7 +5,7 @@
 // worker thread; the questions are carried over to the window thread, where the platform shows them.
 // Make it on the window thread.
 #include "components/filelink/AppSettings.h"
-#include "components/filelink/HostTrust.h"
+#include "components/remote/HostTrust.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Describes one file, local or on a server. A new FileInfo names no file.
-#include "components/filelink/ServerAddress.h"
+#include "components/remote/ServerAddress.h"
 
 #include <string>
 

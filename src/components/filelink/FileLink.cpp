@@ -1,9 +1,9 @@
 #include "components/filelink/FileLink.h"
 
+#include "components/base/Failure.h"
 #include "components/filelink/UploadPortal.h"
 #include "components/text/SafeFile.h"
 #include "components/text/TextBlock.h"
-#include "platform/Failure.h"
 #include "platform/Platform.h"
 
 #include <filesystem>

@@ -4,8 +4,8 @@
 // outcomes (no connection, no file, nothing chosen) come back as answers; everything else raises a
 // Failure whose description names the server or path, the file and the cause.
 #include "components/filelink/FileInfo.h"
-#include "components/filelink/RemoteSession.h"
 #include "components/filelink/ServerDialogs.h"
+#include "components/remote/RemoteSession.h"
 
 #include <functional>
 #include <map>

@@ -4,7 +4,7 @@
 // user chose to remember also goes to the keychain. Never to a file or a log. Use it on the window
 // thread (the keychain's jobs run there).
 #include "components/filelink/Keychain.h"
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/RemoteSession.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "components/filelink/QtLinkServices.h"
 
-#include "components/filelink/TransferRunner.h"
+#include "platform/TransferRunner.h"
 
 QtLinkServices::QtLinkServices(Platform& platform, AppSettings settings)
     : mProfiles(settings), mDialogs(platform, mProfiles, mVault), mTrust(platform, settings) {}

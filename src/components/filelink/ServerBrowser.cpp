@@ -1,8 +1,8 @@
 #include "components/filelink/ServerBrowser.h"
 
-#include "components/filelink/TransferRunner.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 #include "platform/Platform.h"
+#include "platform/TransferRunner.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 // the chosen filter, and in save mode the name to save under. Enter or a double click opens a folder or
 // chooses a file. Listing runs through the TransferRunner; a listing that fails is reported and the
 // browser stays where it was.
-#include "components/filelink/RemoteSession.h"
 #include "components/filelink/ServerDialogs.h"
+#include "components/remote/RemoteSession.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 // The questions a file link asks the user about servers: where to connect, and which server file to open
 // or write. QtServerDialogs shows real dialogs; tests hand in scripted answers.
-#include "components/filelink/RemoteSession.h"
-#include "components/filelink/ServerAddress.h"
+#include "components/remote/RemoteSession.h"
+#include "components/remote/ServerAddress.h"
 
 #include <optional>
 #include <string>

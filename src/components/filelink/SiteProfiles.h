@@ -2,7 +2,7 @@
 // The servers a user has connected to, saved by name so the connection dialog can offer them again.
 // A profile holds where and as whom to connect, never a password: passwords live in the PasswordVault.
 #include "components/filelink/AppSettings.h"
-#include "components/filelink/ServerAddress.h"
+#include "components/remote/ServerAddress.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "components/filelink/UploadPortal.h"
 
-#include "components/filelink/TransferRunner.h"
 #include "platform/Platform.h"
+#include "platform/TransferRunner.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -4,7 +4,7 @@
 // a worker thread and the window stays usable meanwhile; Cancel stops the transfer under way (its
 // progress answers false) and leaves the rest waiting. The session must not be used by anyone else while
 // the portal uploads; give the portal a session of its own.
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/RemoteSession.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "components/text/TextBlock.h"
 
+#include "components/base/Failure.h"
 #include "components/text/SafeFile.h"
-#include "platform/Failure.h"
 
 #include <algorithm>
 #include <cstring>

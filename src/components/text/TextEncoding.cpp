@@ -1,6 +1,6 @@
 #include "components/text/TextEncoding.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <uchardet/uchardet.h>
 

@@ -2,8 +2,8 @@
 // The kinds of libcurl request a session makes, each on the session's connection: look at one file, fetch
 // it, send it, run server commands, list a folder. Outcomes are libcurl's codes; the session turns them
 // into what users read.
-#include "components/filelink/RemoteConnection.h"
-#include "components/filelink/RemoteListing.h"
+#include "components/remote/RemoteConnection.h"
+#include "components/remote/RemoteListing.h"
 
 #include <exception>
 #include <string>

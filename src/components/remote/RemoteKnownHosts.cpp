@@ -1,7 +1,7 @@
-#include "components/filelink/RemoteKnownHosts.h"
+#include "components/remote/RemoteKnownHosts.h"
 
-#include "components/filelink/RemoteDigest.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
+#include "components/remote/RemoteDigest.h"
 
 #include <cstdio>
 #include <fstream>

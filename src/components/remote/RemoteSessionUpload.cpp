@@ -1,10 +1,10 @@
 // RemoteSession::Upload: the new bytes go to a temporary file beside the target and take its place only
 // once the server holds all of them, so the old file stays whole until then and nobody reading the
 // target ever sees half a file.
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/RemoteSession.h"
 
-#include "components/filelink/RemoteSessionImpl.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
+#include "components/remote/RemoteSessionImpl.h"
 
 #include <cstdio>
 

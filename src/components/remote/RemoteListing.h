@@ -1,7 +1,7 @@
 #pragma once
 // Reading folder listings as servers write them ("drwxr-xr-x 2 anna www 4096 Jan  1 12:00 name") and
 // putting entries in the order users see.
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/RemoteSession.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "components/filelink/RemoteCertificate.h"
+#include "components/remote/RemoteCertificate.h"
 
-#include "components/filelink/RemoteDigest.h"
+#include "components/remote/RemoteDigest.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>

@@ -1,4 +1,4 @@
-#include "php/ErrorReportBuilder.h"
+#include "components/php/ErrorReportBuilder.h"
 
 #include "components/text/MemoryAdvice.h"
 #include "components/text/TextBlock.h"

@@ -1,4 +1,4 @@
-#include "components/filelink/TransferRunner.h"
+#include "platform/TransferRunner.h"
 
 #include "platform/Platform.h"
 

@@ -1,4 +1,4 @@
-#include "php/PhpDeclarationReader.h"
+#include "components/php/PhpDeclarationReader.h"
 
 #include "components/text/TextSpan.h"
 #include "components/web/AsciiCase.h"

@@ -1,6 +1,6 @@
-#include "php/PhpDeclarationPool.h"
+#include "components/php/PhpDeclarationPool.h"
 
-#include "php/PhpDeclarationReader.h"
+#include "components/php/PhpDeclarationReader.h"
 
 #include <algorithm>
 #include <stdexcept>

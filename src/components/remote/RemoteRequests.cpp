@@ -1,4 +1,4 @@
-#include "components/filelink/RemoteRequests.h"
+#include "components/remote/RemoteRequests.h"
 #include "components/text/MemoryAdvice.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "components/filelink/ServerAddress.h"
+#include "components/remote/ServerAddress.h"
 
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
 
 #include <algorithm>
 #include <cctype>

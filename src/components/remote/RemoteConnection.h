@@ -3,9 +3,9 @@
 // connection (and so the login) the first one made. Each request gets the server's login, security and
 // buffer settings; questions about host keys and certificates go to HostTrust; a request whose reused
 // connection turns out to have dropped is made once more on a new connection.
-#include "components/filelink/HostTrust.h"
-#include "components/filelink/RemoteCertificate.h"
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/HostTrust.h"
+#include "components/remote/RemoteCertificate.h"
+#include "components/remote/RemoteSession.h"
 
 #include <curl/curl.h>
 #include <exception>

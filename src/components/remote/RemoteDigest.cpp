@@ -1,4 +1,4 @@
-#include "components/filelink/RemoteDigest.h"
+#include "components/remote/RemoteDigest.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

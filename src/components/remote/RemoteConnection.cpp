@@ -1,7 +1,7 @@
-#include "components/filelink/RemoteConnection.h"
+#include "components/remote/RemoteConnection.h"
 
-#include "components/filelink/RemoteKnownHosts.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
+#include "components/remote/RemoteKnownHosts.h"
 
 #include <cstdio>
 #include <netinet/in.h>

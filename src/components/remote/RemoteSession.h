@@ -4,8 +4,9 @@
 // every later transfer; a dropped one is made again once, quietly. Synchronous and free of Qt: the window
 // side runs it off the user-interface thread. Failures raise a Failure whose description names the
 // server, the file and the cause.
-#include "components/filelink/HostTrust.h"
-#include "components/filelink/ServerAddress.h"
+#include "components/base/TransferProgress.h"
+#include "components/remote/HostTrust.h"
+#include "components/remote/ServerAddress.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,9 +35,6 @@ struct RemoteStat {
     int64_t modified = -1;
     int permissions = -1;  // e.g. 0644; -1 unknown
 };
-
-// Told of bytes moved; answers false to cancel the transfer.
-using TransferProgress = std::function<bool(uint64_t done, uint64_t total)>;
 
 // Raised by Download for a file that is not there: an ordinary outcome, told apart from failures.
 struct RemoteFileMissing {};

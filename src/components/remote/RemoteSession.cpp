@@ -1,7 +1,7 @@
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/RemoteSession.h"
 
-#include "components/filelink/RemoteSessionImpl.h"
-#include "platform/Failure.h"
+#include "components/base/Failure.h"
+#include "components/remote/RemoteSessionImpl.h"
 
 #include <random>
 

@@ -2,7 +2,7 @@
 // mention of the declarations' class when that gives what the whole page gives; these pages are long
 // enough for that, and each is made so that cutting it short in the wrong place would lose or cut a
 // declaration.
-#include "php/PhpDeclarationReader.h"
+#include "components/php/PhpDeclarationReader.h"
 
 #include <gtest/gtest.h>
 

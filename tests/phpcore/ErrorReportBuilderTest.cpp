@@ -1,6 +1,6 @@
 // The Errors pane's report from hand-written log lines: the shapes PHP does not write itself, what is
 // escaped, and lines broken and pieced together as a TextBlock holds them.
-#include "php/ErrorReportBuilder.h"
+#include "components/php/ErrorReportBuilder.h"
 #include "components/text/SafeFile.h"
 #include "components/text/TextBlock.h"
 

@@ -1,10 +1,10 @@
-#include "php/PhpIndexBuilder.h"
+#include "components/php/PhpIndexBuilder.h"
 
+#include "components/base/Failure.h"
+#include "components/php/PhpDeclarationPool.h"
 #include "components/web/HtmlAttributeList.h"
 #include "components/web/HtmlDocument.h"
 #include "components/web/HtmlElementList.h"
-#include "php/PhpDeclarationPool.h"
-#include "platform/Failure.h"
 
 #include <filesystem>
 #include <optional>

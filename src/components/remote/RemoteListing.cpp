@@ -1,4 +1,4 @@
-#include "components/filelink/RemoteListing.h"
+#include "components/remote/RemoteListing.h"
 
 #include <algorithm>
 #include <cctype>

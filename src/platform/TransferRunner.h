@@ -11,7 +11,7 @@
 //     });
 //     auto entries = TransferRunner::Fetch(this, label, [&](const TransferProgress&) { return
 //     session.List(f); });
-#include "components/filelink/RemoteSession.h"
+#include "components/base/TransferProgress.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 // What RemoteSession keeps behind its interface, and the steps its operations share.
-#include "components/filelink/RemoteConnection.h"
-#include "components/filelink/RemoteRequests.h"
-#include "components/filelink/RemoteSession.h"
+#include "components/remote/RemoteConnection.h"
+#include "components/remote/RemoteRequests.h"
+#include "components/remote/RemoteSession.h"
 
 #include <string>
 
