@@ -65,7 +65,7 @@ private:
 
 class BenchWindow {
 public:
-    // Without links, every file is read and written on the window's thread, as in the tests.
+    // Files are read and written as the program does: off the window's thread, through the platform.
     explicit BenchWindow(FileLinkServices links = {})
         : mWindow(std::make_unique<frmPenwick2>(mPlatform, Environment(), std::move(links))) {
         mWindow->show();

@@ -5,22 +5,11 @@
 #include "BenchReport.h"
 #include "BenchWindow.h"
 
-#include "platform/TransferRunner.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
-
-FileLinkServices ThreadedLinks() {
-    FileLinkServices links;
-    links.run = [](QWidget* owner, const std::string& label,
-                   const std::function<void(const TransferProgress&)>& work) {
-        TransferRunner::Run(owner, QString::fromStdString(label), work);
-    };
-    return links;
-}
 
 // Names path as the new tab's file and opens it; answers whether the tab shows the whole file.
 bool OpenInNewTab(bench::BenchWindow& w, const std::string& path) {
@@ -46,7 +35,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (bench::ReadWhole(path).size() != bench::kBigFileBytes) return 1;  // both sides from the page cache
 
-    bench::BenchWindow w(ThreadedLinks());
+    bench::BenchWindow w;
     std::vector<double> open;
     for (int round = 0; round < 4; ++round) {
         const double start = bench::NowMs();

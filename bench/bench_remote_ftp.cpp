@@ -34,7 +34,7 @@ void Measure() {
         kRounds,
         [&] {
             bench::CheckSize("our download",
-                             session.Download("/big.txt", {}, session.Stat("/big.txt").size).size(), kBytes);
+                             session.Download("/big.txt", {}, session.Stat("/big.txt").size)->size(), kBytes);
         },
         [&] {
             // curl keeps the file, as opening it keeps the text: into a file, not /dev/null, whose pages

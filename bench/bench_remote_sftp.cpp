@@ -55,7 +55,7 @@ void Measure() {
         [&] {
             bench::CheckSize(
                 "our download",
-                session.Download(root / "big.txt", {}, session.Stat(root / "big.txt").size).size(), kBytes);
+                session.Download(root / "big.txt", {}, session.Stat(root / "big.txt").size)->size(), kBytes);
         },
         [&] {
             // The client keeps the file, as opening it keeps the text (see bench_remote_ftp).

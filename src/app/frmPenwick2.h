@@ -1,6 +1,7 @@
 #pragma once
 // The main window: a tab strip, the editor and a status bar. It owns the tab records; every document
-// command works on the current tab's record.
+// command works on the current tab's record. Its handlers live in the folder of the subsystem they belong
+// to; each section below names its file.
 #include "app/AppEnvironment.h"
 #include "app/MainLayout.h"
 #include "app/TabRecord.h"
@@ -30,7 +31,7 @@ public:
                 QWidget* parent = nullptr);
     ~frmPenwick2() override;
 
-    // --- the tab set ---
+    // --- the tab set (app/frmPenwick2Tabs.cpp) ---
     void AddTab();
     void AttachDocument(std::shared_ptr<EditDocument>& slot, const std::string& kind, const std::string& key);
     void SwitchToTab(int32_t n);
@@ -38,7 +39,7 @@ public:
     void CloseTab(int32_t n, bool stripHandled);
     void CloseAllTabs();
 
-    // --- state, for the commands of other folders and for tests ---
+    // --- state, for the commands of other folders and for tests (app/frmPenwick2.cpp) ---
     int32_t TabCount() const { return mTabCount; }
     int32_t CurrentTab() const { return mCurrentTab; }
     TabRecord& Tab(int32_t n) { return mTabs.at(static_cast<size_t>(n - 1)); }
@@ -55,7 +56,7 @@ public:
     int Px(float twips) const;
     float Twips(int pixels) const;
 
-    // --- opening files ---
+    // --- opening files (documents/frmPenwick2Opening.cpp) ---
     // Reads the file that the current tab's link names into the tab, as a new document of its kind.
     void OpenIntoTab();
     void mnuOpenNetwork_Click();
@@ -64,7 +65,7 @@ public:
     void LoadGroup();
     void Inkwell1_DataDropped(const QMimeData* data);
 
-    // --- saving, groups and the upload portal ---
+    // --- saving, groups and the upload portal (documents/frmPenwick2Saving.cpp) ---
     // Writes tab n's text through the tab's own link; the tab is marked saved only once the write worked.
     // Answers whether it was written.
     bool SaveTab(int32_t& n);
@@ -75,15 +76,17 @@ public:
     void mnuSaveAsGroup_Click() {}
     void mnuToolsUploadPortal_Click();
 
-    // --- PHP ---
+    // --- PHP: the error log, the Errors pane (php/frmPenwick2PhpErrors.cpp), the function index
+    // builder (php/frmPenwick2PhpIndex.cpp) ---
     void mnuPHPErrors_Click();
     void Inkwell1_ContentRequested(QString& caption, TextBlock& content);
     void mnuHelpParsePHPDocumentation_Click();
 
-    // --- the Code Library ---
+    // --- the Code Library (codelib/frmPenwick2CodeLibrary.cpp) ---
     void mnuCodeLibrary_Click();
 
-    // --- menu commands ---
+    // --- menu commands: New Tab (app/frmPenwick2Tabs.cpp); Find, Find Next, Goto Line
+    // (commands/frmPenwick2EditorCommands.cpp); the rest (app/frmPenwick2.cpp) ---
     void mnuNew_Click();
     void mnuClose_Click() { CloseAllTabs(); }
     void mnuExit_Click();
@@ -94,7 +97,7 @@ public:
     void mnuFixEOR_Click() {}
     void mnuColorWords_Click() {}
 
-    // --- events of the strip and the editor ---
+    // --- events of the strip and the editor (app/frmPenwick2Tabs.cpp; SimStart in app/frmPenwick2.cpp) ---
     void Tabs1_TabSelected(int tab);
     void Tabs1_TabCloseRequested(int tab);
     void Tabs1_TabCaptionNeeded(int tab, QString& caption);

@@ -5,6 +5,7 @@
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
+#include "components/filelink/FileInfoGuard.h"
 #include "documents/FileFilters.h"
 #include "documents/FileGroup.h"
 #include "platform/Platform.h"
@@ -48,7 +49,7 @@ void frmPenwick2::OpenIntoTab() {
         SwitchToTab(mCurrentTab);
         r.Modified = No;
         mTabsStrip->Refresh();
-        if (!unreadable.empty()) throw Failure(unreadable);
+        if (!unreadable.empty()) mPlatform.ShowFailure(this, QString::fromStdString(unreadable));
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
     }
@@ -90,14 +91,11 @@ void frmPenwick2::mnuOpenFromFTP_Click() {
     std::string a, b;
     if (!link.IsConnected()) link.Connect(a, b);
     if (!link.IsConnected()) return;
-    mInfoBeforeOpen = link.GetFileInfo();
+    FileInfoGuard before(link);
+    mInfoBeforeOpen = before.Before();
     link.ShowOpenDialog(kServerFilter, 1);
     const FileInfo chosen = link.GetFileInfo();
-    if (chosen.FileName().empty()) {
-        // Nothing chosen: the tab still names its own file, so a later save goes where it belongs.
-        link.SetFileInfo(mInfoBeforeOpen);
-        return;
-    }
+    if (chosen.FileName().empty()) return;  // nothing chosen
     if (chosen.Extension() == ".grp") {
         LoadGroup();
         return;
@@ -105,14 +103,11 @@ void frmPenwick2::mnuOpenFromFTP_Click() {
     // The chosen file replaces the tab's text: changes to it are offered a save first, to their own file.
     TabRecord& r = Tab(mCurrentTab);
     if (r.Modified == Yes) {
-        link.SetFileInfo(mInfoBeforeOpen);
-        const bool keepGoing = SaveBeforeClose(r);
+        before.Restore();
+        if (!SaveBeforeClose(r)) return;
         link.SetFileInfo(chosen);
-        if (!keepGoing) {
-            link.SetFileInfo(mInfoBeforeOpen);
-            return;
-        }
     }
+    before.Keep();
     OpenIntoTab();
 }
 

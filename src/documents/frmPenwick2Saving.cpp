@@ -5,6 +5,7 @@
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleSheet.h"
 #include "components/editor/Tabs.h"
+#include "components/filelink/FileInfoGuard.h"
 #include "documents/FileFilters.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
@@ -67,23 +68,22 @@ void frmPenwick2::mnuSaveAs_Click() {
         std::string a, b;
         if (!link.IsConnected()) link.Connect(a, b);
         if (!link.IsConnected()) return;
-        const FileInfo before = link.GetFileInfo();
-        link.ShowSaveDialog(kServerFilter, 1, before.FileName());
-        if (link.GetFileInfo().FileName().empty()) {
-            // Cancelled: the tab keeps naming its own file, for its caption and every later save.
-            link.SetFileInfo(before);
-            return;
-        }
+        FileInfoGuard before(link);
+        link.ShowSaveDialog(kServerFilter, 1, before.Before().FileName());
+        if (link.GetFileInfo().FileName().empty()) return;  // cancelled
         // Until the text is written there, the tab names the file that holds it.
         bool saved = false;
         try {
             saved = SaveTab(mCurrentTab);
         } catch (...) {
-            link.SetFileInfo(before);
+            before.Restore();
             SwitchToTab(mCurrentTab);
             throw;
         }
-        if (!saved) link.SetFileInfo(before);
+        if (saved)
+            before.Keep();
+        else
+            before.Restore();
         SwitchToTab(mCurrentTab);
     });
 }
@@ -102,10 +102,8 @@ void frmPenwick2::mnuOpenGroup_Click() {
     // The chosen group is not opened: the tab goes on naming its own file, so that a later save never
     // writes the tab's text over the group file.
     Guarded([this] {
-        FileLink& link = *Tab(mCurrentTab).File;
-        const FileInfo before = link.GetFileInfo();
-        link.ShowOpenDialog(kGroupFilter, 1);
-        link.SetFileInfo(before);
+        FileInfoGuard before(*Tab(mCurrentTab).File);
+        Tab(mCurrentTab).File->ShowOpenDialog(kGroupFilter, 1);
     });
 }
 

@@ -3,7 +3,6 @@
 #include "components/base/Failure.h"
 #include "components/php/ErrorReportBuilder.h"
 #include "platform/Platform.h"
-#include "platform/TransferRunner.h"
 #include "platform/WaitPointer.h"
 
 #include <filesystem>
@@ -43,7 +42,7 @@ void ShowErrorLog(Platform& platform, QWidget* owner, FileLink& link) {
 // False when it is there but could not be read (or the reading was cancelled).
 bool ReadLocalLog(frmPenwick2& window, const std::string& path, ErrorReportBuilder& builder) {
     std::string error;
-    TransferRunner::Run(
+    window.GetPlatform().RunWork(
         &window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
         [&](const TransferProgress& progress) { error = builder.AddLogFile(path, progress); });
     std::error_code unknown;

@@ -4,7 +4,6 @@
 #include "app/frmPenwick2.h"
 #include "components/php/PhpIndexBuilder.h"
 #include "platform/Platform.h"
-#include "platform/TransferRunner.h"
 #include "platform/WaitPointer.h"
 
 #include <functional>
@@ -36,8 +35,8 @@ void frmPenwick2::mnuHelpParsePHPDocumentation_Click() {
         const QString& site = mEnvironment.phpManualSite;
         PhpIndexBuilder builder(mEnvironment.programFolder.toStdString(), site.toStdString());
         const auto show = [this](const QString& text) { SetStatusText(text); };
-        outcome = TransferRunner::Fetch(this, RunLabel(site), [&](const TransferProgress& progress) {
-            return builder.Run(ListenerFor(this, show, progress));
+        mPlatform.RunWork(this, RunLabel(site), [&](const TransferProgress& progress) {
+            outcome = builder.Run(ListenerFor(this, show, progress));
         });
     }
     if (!outcome.status.empty()) SetStatusText(QString::fromStdString(outcome.status));

@@ -1,10 +1,18 @@
 #pragma once
 // The stand-ins for the desktop services the windows use: message box, input box, common file dialog,
-// a window's mouse pointer, DoEvents and the clipboard. Windows receive a Platform when they are made;
-// QtPlatform shows real dialogs, tests hand in a scripted one that records and answers.
+// a window's mouse pointer, DoEvents, the clipboard, and long work run off the window's thread. Windows
+// receive a Platform when they are made; QtPlatform shows real dialogs, tests hand in a scripted one that
+// records and answers.
+#include "components/base/TransferProgress.h"
+
 #include <QString>
 
+#include <functional>
+
 class QWidget;
+
+// Work that may take long: a transfer, a large file, the index builder.
+using LongWork = std::function<void(const TransferProgress&)>;
 
 enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
@@ -40,6 +48,9 @@ public:
     virtual void DoEvents() = 0;
     virtual void SetClipboardText(const QString& text) = 0;
     virtual QString ClipboardText() const = 0;
+    // Runs long work so the window never freezes: off the window's thread, behind a progress window with
+    // Cancel once it takes a moment (TransferRunner). Whatever the work raised is raised again here.
+    virtual void RunWork(QWidget* owner, const QString& label, const LongWork& work);
 
     // The title of message boxes that name none of their own.
     static QString AppTitle() { return QStringLiteral("Kestrow_Penwick"); }

@@ -9,9 +9,8 @@ class PhpErrorsOnServer : public ServerWindowFixture {
 protected:
     void SetUp() override {
         // The server goes away just before the transfer whose label starts with stopBefore.
-        links.run = [this](QWidget*, const std::string& label,
-                           const std::function<void(const TransferProgress&)>& work) {
-            if (!stopBefore.empty() && label.rfind(stopBefore, 0) == 0) server->Stop();
+        platform.runWork = [this](QWidget*, const QString& label, const LongWork& work) {
+            if (!stopBefore.empty() && label.startsWith(QString::fromStdString(stopBefore))) server->Stop();
             work(TransferProgress());
         };
         ServerWindowFixture::SetUp();

@@ -205,7 +205,7 @@ TEST_P(RemoteSessionTest, StatTellsSizeTimeAndPermissions) {
 }
 
 TEST_P(RemoteSessionTest, AMissingFileIsToldApart) {
-    EXPECT_THROW(session->Download(Path("missing.php")), RemoteFileMissing);
+    EXPECT_EQ(session->Download(Path("missing.php")), std::nullopt);
     EXPECT_FALSE(session->Stat(Path("missing.php")).exists);
     ExpectFailure([&] { session->Delete(Path("missing.php")); }, "Cannot delete " + site.Address().Display());
     ExpectFailure([&] { session->Upload(Path("no folder/a.php"), "x"); }, "Cannot save");
@@ -231,7 +231,7 @@ TEST_P(RemoteSessionTest, OneLoginServesManyOperations) {
         EXPECT_EQ(session->Download(Path(name)), "round " + std::to_string(round));
         EXPECT_TRUE(session->Stat(Path(name)).exists);
         EXPECT_EQ(session->List(Path("")).size(), static_cast<size_t>(round + 1));
-        EXPECT_THROW(session->Download(Path("missing")), RemoteFileMissing);
+        EXPECT_EQ(session->Download(Path("missing")), std::nullopt);
     }
     session->Delete(Path("f0.txt"));
     EXPECT_EQ(site.LoginCount(), 1);

@@ -49,6 +49,15 @@ public:
     void DoEvents() override;
     void SetClipboardText(const QString& text) override { clipboard = text; }
     QString ClipboardText() const override { return clipboard; }
+    // Long work runs as the program runs it (a worker thread, progress window) unless a test puts its own
+    // runner here.
+    std::function<void(QWidget*, const QString& label, const LongWork&)> runWork;
+    void RunWork(QWidget* owner, const QString& label, const LongWork& work) override {
+        if (runWork)
+            runWork(owner, label, work);
+        else
+            Platform::RunWork(owner, label, work);
+    }
 
     QStringList BoxTexts() const;
     bool ScriptUsedUp() const { return mMsgAnswers.empty() && mInputAnswers.empty() && mFileAnswers.empty(); }

@@ -170,7 +170,8 @@ TableDelimiters StatementParser::ParseOptions() {
         SetOption(delimiters, key, ParseOptionValue());
     } while (AcceptSymbol(","));
     ExpectSymbol("]");
-    TableSchema::CheckDelimiters(delimiters);
+    if (std::string problem = TableSchema::DelimiterProblem(delimiters); !problem.empty())
+        throw Failure(problem);
     return delimiters;
 }
 

@@ -338,12 +338,8 @@ bool TableFile::ParseHead(std::string_view bytes, const std::string& fileName, T
         !head.Delimiter("field delimiter", delimiters.field) ||
         !head.Delimiter("text qualifier", delimiters.qualifier))
         return false;
-    try {
-        TableSchema::CheckDelimiters(delimiters);
-    } catch (const Failure& failure) {
-        std::string description = failure.Description();
-        Bad(fileName, description.substr(0, description.size() - 1));
-    }
+    if (std::string problem = TableSchema::DelimiterProblem(delimiters); !problem.empty())
+        Bad(fileName, problem.substr(0, problem.size() - 1));  // the sentence goes inside another
     if (!head.Columns(schema)) return false;
     headLength = head.Length();
     return true;

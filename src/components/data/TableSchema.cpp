@@ -113,22 +113,23 @@ bool TableSchema::HoldsDelimiterByte(std::string_view text) const {
     return false;
 }
 
-void TableSchema::CheckDelimiters(const TableDelimiters& delimiters) {
+std::string TableSchema::DelimiterProblem(const TableDelimiters& delimiters) {
     std::array<int, 256> owner{};
     int part = 0;
     for (const std::string* value : {&delimiters.record, &delimiters.field, &delimiters.qualifier}) {
         ++part;
         if (value->empty() || value->size() > kLongestDelimiter)
-            throw Failure("A delimiter and the text qualifier must each be 1 to 8 characters long.");
+            return "A delimiter and the text qualifier must each be 1 to 8 characters long.";
         for (unsigned char c : *value) {
             if ((c >= '0' && c <= '9') || c == '-')
-                throw Failure("A delimiter or the text qualifier cannot hold digits or a minus sign.");
+                return "A delimiter or the text qualifier cannot hold digits or a minus sign.";
             if (owner[c] && owner[c] != part)
-                throw Failure("The record delimiter, the field delimiter and the text qualifier "
-                              "must not share a character.");
+                return "The record delimiter, the field delimiter and the text qualifier "
+                       "must not share a character.";
             owner[c] = part;
         }
     }
+    return {};
 }
 
 bool TableSchema::IsName(std::string_view name) {

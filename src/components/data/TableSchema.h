@@ -48,9 +48,10 @@ public:
     // True when a text holds a byte of a delimiter or of the text qualifier.
     bool HoldsDelimiterByte(std::string_view text) const;
 
-    // Fails unless the delimiters can frame every value: none empty or longer than 8 bytes, no byte
-    // shared between two of them, and no digit or minus sign (which whole numbers are written with).
-    static void CheckDelimiters(const TableDelimiters& delimiters);
+    // Empty when the delimiters can frame every value: none empty or longer than 8 bytes, no byte shared
+    // between two of them, and no digit or minus sign (which whole numbers are written with); otherwise
+    // the sentence that says what is wrong.
+    static std::string DelimiterProblem(const TableDelimiters& delimiters);
     // Table and column names: a letter or underscore, then letters, digits and underscores. A table's
     // name becomes a file name, so nothing else (no dot, no slash) may reach the file system.
     static bool IsName(std::string_view name);

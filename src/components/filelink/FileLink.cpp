@@ -57,11 +57,8 @@ bool FileLink::ConnectTo(const ServerAddress& server) {
     return IsConnected();
 }
 
-void FileLink::Run(const std::string& label, const std::function<void(const TransferProgress&)>& work) {
-    if (mServices.run)
-        mServices.run(mOwner, label, work);
-    else
-        work(TransferProgress());
+void FileLink::Run(const std::string& label, const LongWork& work) {
+    mPlatform.RunWork(mOwner, QString::fromStdString(label), work);
 }
 
 // --- the dialogs ---
@@ -118,38 +115,36 @@ bool FileLink::ReadServerFile(const FileInfo& info, TextBlock& block) {
     const std::shared_ptr<RemoteSession> session = SessionFor(info.Server(), false);
     if (!session) return false;
     const std::string path = info.ServerFolder() + info.FileName();
-    std::string bytes;
+    std::optional<std::string> bytes;
     try {
         Run("Reading " + info.RemotePath(), [&](const TransferProgress& progress) {
             const RemoteStat stat = session->Stat(path);
             bytes = session->Download(path, progress, stat.size);
-            mStamps[info.RemotePath()] = {stat.size, stat.modified};
+            if (bytes) mStamps[info.RemotePath()] = {stat.size, stat.modified};
         });
-    } catch (const RemoteFileMissing&) {
-        return false;
     } catch (...) {
         mLastFailed = true;
         throw;
     }
-    block.LoadFromBytes(std::move(bytes));
+    if (!bytes) return false;
+    block.LoadFromBytes(std::move(*bytes));
     return true;
 }
 
 std::string FileLink::ReadText(const std::string& path) {
     mLastFailed = false;
     if (IsConnected()) {
-        std::string bytes;
+        std::optional<std::string> bytes;
         try {
             Run("Reading " + mSession->Address().Display() + path,
                 [&](const TransferProgress& progress) { bytes = mSession->Download(path, progress); });
-        } catch (const RemoteFileMissing&) {
-            return {};
         } catch (const std::exception&) {
             mLastFailed = true;
             return {};
         }
+        if (!bytes) return {};
         TextBlock block;
-        block.LoadFromBytes(std::move(bytes));
+        block.LoadFromBytes(std::move(*bytes));
         return block.Text();
     }
     std::string bytes;

@@ -6,6 +6,7 @@
 #include "components/filelink/FileInfo.h"
 #include "components/filelink/ServerDialogs.h"
 #include "components/remote/RemoteSession.h"
+#include "platform/Platform.h"
 
 #include <functional>
 #include <map>
@@ -14,7 +15,6 @@
 #include <set>
 #include <string>
 
-class Platform;
 class QWidget;
 class TextBlock;
 
@@ -24,10 +24,6 @@ struct FileLinkServices {
     HostTrust* trust = nullptr;
     // The credentials entered for a server in this run, so that a fresh link reads without asking.
     std::function<std::optional<Credentials>(const ServerAddress&)> knownCredentials;
-    // Runs transfer work so the window never freezes (progress, Cancel); without it, on the caller's thread.
-    std::function<void(QWidget* owner, const std::string& label,
-                       const std::function<void(const TransferProgress&)>& work)>
-        run;
 };
 
 class FileLink {
@@ -81,7 +77,7 @@ private:
         int64_t modified = -1;
     };
     std::shared_ptr<RemoteSession> SessionFor(const ServerAddress& server, bool mayAsk);
-    void Run(const std::string& label, const std::function<void(const TransferProgress&)>& work);
+    void Run(const std::string& label, const LongWork& work);
     std::string Browse(bool save, const std::string& filter, int filterIndex, const std::string& offeredName);
     bool ReadServerFile(const FileInfo& info, TextBlock& block);
     bool SaveServerFile(const FileInfo& info, TextBlock& block);

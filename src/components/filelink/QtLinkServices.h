@@ -1,7 +1,6 @@
 #pragma once
 // The services every file link of a window uses, made once: the connection dialog and server browser,
-// saved sites, the passwords of this run and the keychain, host-key and certificate questions, and the
-// progress window that keeps transfers off the user-interface thread.
+// saved sites, the passwords of this run and the keychain, and host-key and certificate questions.
 #include "components/filelink/AppSettings.h"
 #include "components/filelink/DialogHostTrust.h"
 #include "components/filelink/FileLink.h"

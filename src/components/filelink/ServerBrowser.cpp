@@ -147,8 +147,9 @@ bool ServerBrowser::ShowFolder(const std::string& folder) {
     QWidget* owner = isVisible() ? this : parentWidget();
     const QString label = QStringLiteral("Listing %1 on %2").arg(QString::fromStdString(target), mServerName);
     try {
-        mEntries =
-            TransferRunner::Fetch(owner, label, [&](const TransferProgress&) { return mList(target); });
+        std::vector<RemoteEntry> entries;  // filled off the window's thread, which may paint meanwhile
+        mPlatform.RunWork(owner, label, [&](const TransferProgress&) { entries = mList(target); });
+        mEntries = std::move(entries);
     } catch (const std::exception& e) {
         mPlatform.ShowFailure(owner, QString::fromStdString(e.what()));
         mPath->setText(QString::fromStdString(mFolder));

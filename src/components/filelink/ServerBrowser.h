@@ -1,7 +1,7 @@
 #pragma once
 // The server file browser: the folder's path, Up, Refresh, its folders (first) and the files that match
 // the chosen filter, and in save mode the name to save under. Enter or a double click opens a folder or
-// chooses a file. Listing runs through the TransferRunner; a listing that fails is reported and the
+// chooses a file. Listing runs through the platform's RunWork; a listing that fails is reported and the
 // browser stays where it was.
 #include "components/filelink/ServerDialogs.h"
 #include "components/remote/RemoteSession.h"

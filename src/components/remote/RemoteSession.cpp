@@ -127,12 +127,12 @@ RemoteStat RemoteSession::Stat(const std::string& path) {
     return mImpl->Look(path, isFolder);
 }
 
-std::string RemoteSession::Download(const std::string& path, const TransferProgress& progress,
-                                    uint64_t sizeHint) {
+std::optional<std::string> RemoteSession::Download(const std::string& path, const TransferProgress& progress,
+                                                   uint64_t sizeHint) {
     std::string bytes;
     CURLcode code = mImpl->requests.Fetch(path, bytes, progress, sizeHint);
     mImpl->requests.RaiseCallbackError();
-    if (code == CURLE_REMOTE_FILE_NOT_FOUND) throw RemoteFileMissing{};
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND) return std::nullopt;
     if (code == CURLE_ABORTED_BY_CALLBACK) throw Failure("Cancelled reading " + mImpl->FullPath(path) + ".");
     if (code != CURLE_OK) mImpl->Raise("Cannot read", path, code);
     return bytes;

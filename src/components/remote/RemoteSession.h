@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,6 @@ struct RemoteStat {
     int permissions = -1;  // e.g. 0644; -1 unknown
 };
 
-// Raised by Download for a file that is not there: an ordinary outcome, told apart from failures.
-struct RemoteFileMissing {};
-
 class RemoteSession {
 public:
     RemoteSession(ServerAddress address, Credentials credentials, HostTrust& trust);
@@ -57,11 +55,11 @@ public:
 
     std::vector<RemoteEntry> List(const std::string& folder);
     RemoteStat Stat(const std::string& path);
-    // The file's bytes; raises RemoteFileMissing when it is not there. sizeHint, the size a Stat gave,
-    // lets the buffer be made once: FTP servers seldom say the size when a download starts, and growing
-    // 50 MB step by step touches twice the memory.
-    std::string Download(const std::string& path, const TransferProgress& progress = {},
-                         uint64_t sizeHint = 0);
+    // The file's bytes, or nothing when it is not there (an ordinary outcome, not a failure). sizeHint, the
+    // size a Stat gave, lets the buffer be made once: FTP servers seldom say the size when a download starts,
+    // and growing 50 MB step by step touches twice the memory.
+    std::optional<std::string> Download(const std::string& path, const TransferProgress& progress = {},
+                                        uint64_t sizeHint = 0);
     // Writes the file so that nobody ever sees half of it: upload under a temporary name in the same folder,
     // check its size, rename it over the target, put the target's permissions back. Where the server
     // refuses a step the fallback is explicit and named in notes (for the user).

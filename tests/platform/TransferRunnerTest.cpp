@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace {
@@ -41,8 +42,8 @@ TEST(TransferRunner, RaisesWhatTheWorkRaisedOnTheCallersThread) {
     }
     EXPECT_NE(workThread, std::this_thread::get_id()) << "the work ran on a worker thread";
     EXPECT_THROW(TransferRunner::Run(nullptr, "Reading a.php",
-                                     [](const TransferProgress&) { throw RemoteFileMissing(); }),
-                 RemoteFileMissing);
+                                     [](const TransferProgress&) { throw std::bad_alloc(); }),
+                 std::bad_alloc);
 }
 
 TEST(TransferRunner, CancelMakesTheProgressAnswerFalse) {
