@@ -58,6 +58,9 @@ void frmPenwick2::SwitchToTab(int32_t n) {
     mTabsStrip->SetTabAccentColor(mAccentColor);
     mTabsStrip->SetSelectedTab(mCurrentTab);
     mTabsStrip->Refresh();
+    // Whatever showed the tab (start-up, New Tab, an open, a click on the strip, a key), typing goes on
+    // in its text; a window that is not active yet gives the editor the focus once it is.
+    mInkwell->setFocus();
     mSwitching = false;
 }
 
