@@ -37,6 +37,8 @@ public:
     ProgressWindow(const QString& label, Transfer& transfer, QWidget* owner)
         : QDialog(owner), mLabel(label), mTransfer(transfer) {
         setObjectName(QStringLiteral("transferProgress"));
+        // It carries the program's title like every box; the role tells it from a question on the desktop.
+        setWindowRole(QStringLiteral("transferProgress"));
         setWindowTitle(Platform::AppTitle());
         setWindowModality(Qt::ApplicationModal);
         setMinimumWidth(420);

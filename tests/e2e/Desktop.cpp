@@ -142,13 +142,14 @@ std::vector<std::string> Desktop::Windows(const std::string& titleRegex) const {
     return ids;
 }
 
-std::string Desktop::WaitForWindow(const std::string& titleRegex, const std::vector<std::string>& skip,
+std::string Desktop::WaitForWindow(const std::string& titleRegex,
+                                   const std::function<bool(const std::string&)>& accept,
                                    std::chrono::milliseconds timeout) const {
     std::string found;
     WaitUntil(
         [&] {
             for (const std::string& id : Windows(titleRegex))
-                if (std::find(skip.begin(), skip.end(), id) == skip.end()) found = id;
+                if (!accept || accept(id)) found = id;
             return !found.empty();
         },
         timeout);
@@ -172,6 +173,14 @@ std::string Desktop::Title(const std::string& window) const {
     while (!name.empty() && name.back() == '\n')
         name.pop_back();
     return name;
+}
+
+std::string Desktop::Role(const std::string& window) const {
+    // WM_WINDOW_ROLE(STRING) = "transferProgress"
+    const std::string text = Subprocess::Run({kXprop, "-id", window, "WM_WINDOW_ROLE"}, {}, 5000).output;
+    const size_t open = text.find('"'), close = text.rfind('"');
+    return open == std::string::npos || close <= open ? std::string()
+                                                      : text.substr(open + 1, close - open - 1);
 }
 
 WindowBox Desktop::Box(const std::string& window) const {
@@ -212,7 +221,8 @@ void Desktop::Click(const std::string& window, int x, int y) const {
 
 Picture Desktop::Capture(const std::string& window) const {
     const std::string path = PathOf("capture.ppm");
-    const SubprocessResult result = Subprocess::Run({kImport, "-window", window, "ppm:" + path}, {}, 20000);
+    const SubprocessResult result =
+        Subprocess::Run({kImport, "-window", window, "-depth", "8", "ppm:" + path}, {}, 20000);
     if (result.exitCode != 0) throw Failure("import could not take a picture: " + result.output);
     return ReadPpm(ReadWholeFile(path));
 }

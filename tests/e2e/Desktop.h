@@ -42,16 +42,20 @@ public:
     const std::string& ConfigFolder() const { return mConfig; }
 
     // --- windows ---
-    // The visible windows whose title matches the regular expression, oldest first.
+    // The visible windows whose title matches the regular expression.
     std::vector<std::string> Windows(const std::string& titleRegex) const;
-    // Waits for a visible window whose title matches, one not in skip; fails the test after timeout.
-    std::string WaitForWindow(const std::string& titleRegex, const std::vector<std::string>& skip = {},
+    // Waits for a visible window whose title matches and that accept (when given) takes; raises a
+    // Failure after timeout.
+    std::string WaitForWindow(const std::string& titleRegex,
+                              const std::function<bool(const std::string&)>& accept = {},
                               std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
     // Waits until the window is no longer shown; answers false when it still is after timeout.
     bool WaitUntilGone(const std::string& window,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     bool Shown(const std::string& window) const;
     std::string Title(const std::string& window) const;
+    // The window's X window role (WM_WINDOW_ROLE), "" when it has none.
+    std::string Role(const std::string& window) const;
     WindowBox Box(const std::string& window) const;
     // The window that has the keyboard now.
     std::string ActiveWindow() const;

@@ -5,10 +5,12 @@
 #include "Desktop.h"
 #include "LoopbackServers.h"
 #include "PenwickProcess.h"
+#include "components/base/Failure.h"
 #include "php/PhpErrorsSite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -16,6 +18,7 @@
 namespace {
 // Every question and failure box, and the progress window, carry the program's title.
 const char* const kBoxTitle = "^Kestrow_Penwick$";
+const std::string kProgress = "transferProgress";  // the progress window's X window role
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -54,10 +57,28 @@ protected:
 
     // Waits for a window and for it to have the keyboard, as the window manager gives it to a new one.
     std::string Await(const std::string& titleRegex, const std::vector<std::string>& skip = {}) {
-        const std::string window = desktop.WaitForWindow(titleRegex, skip);
+        return Active(desktop.WaitForWindow(titleRegex, [&](const std::string& window) {
+            return std::find(skip.begin(), skip.end(), window) == skip.end();
+        }));
+    }
+
+    std::string Active(const std::string& window) {
         if (!WaitUntil([&] { return desktop.ActiveWindow() == window; }))
             ADD_FAILURE() << "The window " << desktop.Title(window) << " never got the keyboard.";
         return window;
+    }
+
+    // A question or a failure box. The progress window has the same title, and may be there as well.
+    std::string AwaitBox(const std::vector<std::string>& skip = {}) {
+        return Active(desktop.WaitForWindow(kBoxTitle, [&](const std::string& window) {
+            return std::find(skip.begin(), skip.end(), window) == skip.end() &&
+                   desktop.Role(window) != kProgress;
+        }));
+    }
+
+    std::string AwaitProgress() {
+        return Active(desktop.WaitForWindow(
+            kBoxTitle, [&](const std::string& window) { return desktop.Role(window) == kProgress; }));
     }
 
     // File > Open > Open From Network, and the file's path typed into the file dialog.
@@ -72,14 +93,15 @@ protected:
     // Fills the connection dialog by its keys: protocol (0 FTP, 1 FTPS, 2 SFTP), server and login.
     void FillConnection(int protocol, const ServerLogin& login, const std::string& keyFile = {}) {
         Await("^Connect to a server$");
-        desktop.Key("alt+r Home");
+        // The protocol's list comes just before the host in the Tab order (Alt+R is Remember password's too).
+        desktop.Key("alt+h shift+Tab Home");
         for (int n = 0; n < protocol; ++n)
             desktop.Key("Down");
-        const std::pair<const char*, std::string> fields[] = {{"alt+h", login.host},
-                                                              {"alt+p", std::to_string(login.port)},
-                                                              {"alt+u", login.user},
-                                                              {"alt+w", login.password},
-                                                              {"alt+k", keyFile}};
+        std::vector<std::pair<const char*, std::string>> fields = {{"alt+h", login.host},
+                                                                   {"alt+p", std::to_string(login.port)},
+                                                                   {"alt+u", login.user},
+                                                                   {"alt+w", login.password}};
+        if (!keyFile.empty()) fields.emplace_back("alt+k", keyFile);  // its row shows for SFTP only
         for (const auto& [key, text] : fields) {
             desktop.Key(std::string(key) + " ctrl+a BackSpace");
             if (!text.empty()) desktop.Type(text);
@@ -102,9 +124,10 @@ protected:
     // an open has finished, for the keys that come next go to the window only then.
     ::testing::AssertionResult EditorShowsText(double top, double bottom) {
         const WindowBox window = desktop.Box(penwick->Window());
-        const WindowBox band{window.width / 10, int(window.height * top), window.width / 2,
+        const WindowBox band{window.width * 7 / 100, int(window.height * top), window.width / 2,
                              int(window.height * (bottom - top))};
-        const auto dark = [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; };
+        // Text is dark or coloured; the page and the caret line are light grey.
+        const auto dark = [](int r, int g, int b) { return std::min({r, g, b}) < 150; };
         if (WaitUntil([&] { return desktop.Capture(penwick->Window()).Find(dark, band).x >= 0; }))
             return testing::AssertionSuccess();
         return testing::AssertionFailure()
@@ -157,7 +180,7 @@ TEST_F(UserStories, CtrlShiftTabGoesBackATabAndTypingFollows) {
     WriteWholeFile(a, alpha);
     WriteWholeFile(b, beta);
     OpenLocalFile(a);
-    ASSERT_TRUE(EditorShowsText(0.15, 0.3));
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
     OpenLocalFile(b);  // three tabs now: the first one's, a.txt and b.txt
     ASSERT_TRUE(EditorShowsText(0.4, 0.7));
     desktop.Key("ctrl+shift+Tab");
@@ -176,7 +199,7 @@ TEST_F(UserStories, AnErrorsRowTakesTheCaretToItsLine) {
     const std::string page = site.Path("index.php");
     const std::string before = ReadWholeFile(page);
     OpenLocalFile(page);
-    ASSERT_TRUE(EditorShowsText(0.25, 0.45));
+    ASSERT_TRUE(EditorShowsText(0.25, 0.33));
     desktop.Key("F8");
     // The rows are links, drawn in the link colour in the pane at the right of the editor.
     const WindowBox window = desktop.Box(penwick->Window());
@@ -210,10 +233,10 @@ TEST_F(UserStories, FtpsCertificateQuestionTakesEscapeAndClicks) {
     // Escape says No: nothing is trusted, and Penwick says it did not connect.
     desktop.Key("alt+f Return Return");
     FillConnection(1, ftps.Login());
-    const std::string question = Await(kBoxTitle);
+    const std::string question = AwaitBox();
     desktop.Key("Escape");
     ASSERT_TRUE(desktop.WaitUntilGone(question));
-    const std::string failure = Await(kBoxTitle, {question});
+    const std::string failure = AwaitBox({question});
     desktop.Key("Return");
     ASSERT_TRUE(desktop.WaitUntilGone(failure));
     EXPECT_EQ(SettingsText().find(pin), std::string::npos);
@@ -221,7 +244,7 @@ TEST_F(UserStories, FtpsCertificateQuestionTakesEscapeAndClicks) {
     // A click on Yes trusts it: the server's files are listed, and its pin is remembered.
     desktop.Key("alt+f Return Return");
     FillConnection(1, ftps.Login());
-    const std::string again = Await(kBoxTitle);
+    const std::string again = AwaitBox();
     ClickButton(again, 1);
     const std::string browser = Await("^Open from ftps://");
     EXPECT_NE(SettingsText().find(pin), std::string::npos);
@@ -237,10 +260,11 @@ TEST_F(UserStories, SftpNewHostKeyIsAcceptedWithEnter) {
     ServerLogin login = sftp.Login();
     login.password.clear();
     FillConnection(2, login, sftp.PrivateKeyFile());
-    const std::string question = Await(kBoxTitle);
+    const std::string question = AwaitBox();
     desktop.Key("Return");
     ASSERT_TRUE(desktop.WaitUntilGone(question));
     ChooseOnServer(root, "page.php");
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
     // The key is remembered in Penwick's own known_hosts.
     const std::string key = sftp.KnownHostsLine().substr(sftp.KnownHostsLine().find(' ') + 1);
     EXPECT_NE(SettingsText().find(Trimmed(key)), std::string::npos);
@@ -263,10 +287,11 @@ TEST_F(UserStories, ClickingCancelStopsAReadFromASlowServer) {
     desktop.Key("alt+f Return Return");
     FillConnection(0, ftp.Login());
     ChooseOnServer("/", "small.php");
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
 
     desktop.Key("alt+f Return Return");
     ChooseOnServer("/", "big.txt");
-    const std::string progress = Await(kBoxTitle);
+    const std::string progress = AwaitProgress();
     ClickButton(progress, 0);
     EXPECT_TRUE(desktop.WaitUntilGone(progress, kCancelTime));
     // The tab still shows small.php and saves there.
@@ -292,7 +317,7 @@ TEST_F(UserStories, EscapeStopsASaveToASlowServer) {
     desktop.Type("big.txt");
     desktop.Key("Return");
     ASSERT_TRUE(desktop.WaitUntilGone(browser));
-    const std::string progress = Await(kBoxTitle);
+    const std::string progress = AwaitProgress();
     desktop.Key("Escape");
     EXPECT_TRUE(desktop.WaitUntilGone(progress, kCancelTime));
     EXPECT_TRUE(FileBecomes(root + "/big.txt", "the old text\n"));
