@@ -107,7 +107,8 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block) {
     Run("Reading " + info.FilePath(), [&](const TransferProgress& progress) {
         bool stopped = false;
         read = block.LoadFromFile(info.FilePath(), [&](uint64_t done, uint64_t total) {
-            return progress(done, total) || (stopped = true, false);
+            stopped = progress && !progress(done, total);
+            return !stopped;
         });
         if (stopped) throw Failure("Cancelled reading " + info.FilePath() + ".");
     });
