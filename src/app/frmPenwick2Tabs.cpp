@@ -2,6 +2,7 @@
 // events of the strip and the editor.
 #include "app/frmPenwick2.h"
 
+#include "components/base/Failure.h"
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleSheet.h"
@@ -109,6 +110,8 @@ bool frmPenwick2::SaveBeforeClose(TabRecord& r) {
     if (answer != MsgAnswer::Yes) return true;  // No: the changes are discarded
     try {
         return SaveTabText(r);
+    } catch (const Cancelled&) {
+        return false;  // the user stopped the save: the tab stays, changed, and nothing more is said
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
         return false;

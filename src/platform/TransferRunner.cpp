@@ -203,9 +203,7 @@ private:
     QTimer mTick;
     QPointer<ProgressWindow> mWindow;
 };
-}  // namespace
 
-namespace {
 // Work that gave up after Cancel gave up because of it: the caller learns so, to undo nothing and say
 // nothing more.
 [[noreturn]] void RaiseCancelled(const std::exception_ptr& failure) {

@@ -149,6 +149,9 @@ bool ServerBrowser::ShowFolder(const std::string& folder) {
     try {
         mEntries =
             TransferRunner::Fetch(owner, label, [&](const TransferProgress&) { return mList(target); });
+    } catch (const Cancelled&) {
+        mPath->setText(QString::fromStdString(mFolder));  // stopped by the user: the folder shown stays
+        return false;
     } catch (const std::exception& e) {
         mPlatform.ShowFailure(owner, QString::fromStdString(e.what()));
         mPath->setText(QString::fromStdString(mFolder));
