@@ -14,8 +14,9 @@ packages=(
   clang libclang-rt-dev llvm
   # a display for running the window on a machine without one, and fonts worth looking at
   xvfb xauth x11-apps imagemagick fonts-dejavu-core fonts-noto-core
-  # the end-to-end tests: a light window manager and real X input; geany is the benchmarks' peer editor
-  openbox xdotool geany
+  # the end-to-end tests: a light window manager and real X input; xprop and xwininfo (x11-utils) tell
+  # when the window manager runs and which windows are shown; geany is the benchmarks' peer editor
+  openbox xdotool x11-utils geany
   # real peers for the integration tests
   python3 python3-pyftpdlib python3-openssl openssh-server openssh-client proftpd-basic php-cli curl openssl
 )

@@ -200,8 +200,10 @@ void frmPenwick2::AddTabKeys() {
          {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
         connect(new QShortcut(key, this), &QShortcut::activated, this,
                 [=, this] { Guarded([=] { step(1); }); });
+    // Shift turns Tab into Backtab on some keyboards and not on others: both mean the previous tab.
     for (const QKeySequence& key :
-         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
         connect(new QShortcut(key, this), &QShortcut::activated, this,
                 [=, this] { Guarded([=] { step(-1); }); });
 }
@@ -209,6 +211,9 @@ void frmPenwick2::AddTabKeys() {
 void frmPenwick2::Guarded(const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const Cancelled&) {
+        // The user stopped the work and knows it; what it would have changed is as it was.
+        mPlatform.SetMousePointer(this, MousePointer::Default);
     } catch (const std::exception& failure) {
         mPlatform.SetMousePointer(this, MousePointer::Default);
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));

@@ -57,8 +57,9 @@ public:
     float Twips(int pixels) const;
 
     // --- opening files (documents/frmPenwick2Opening.cpp) ---
-    // Reads the file that the current tab's link names into the tab, as a new document of its kind.
-    void OpenIntoTab();
+    // Reads the file that the current tab's link names into the tab, as a new document of its kind. A read
+    // the user cancels leaves the tab's text as it was and its link naming before.
+    void OpenIntoTab(const FileInfo& before = FileInfo());
     void mnuOpenNetwork_Click();
     void mnuOpenFromFTP_Click();
     // Opens each file a group file lists in a tab of its own, on the group's server.

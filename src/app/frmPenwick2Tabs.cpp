@@ -2,6 +2,7 @@
 // events of the strip and the editor.
 #include "app/frmPenwick2.h"
 
+#include "components/base/Failure.h"
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleSheet.h"
@@ -58,6 +59,9 @@ void frmPenwick2::SwitchToTab(int32_t n) {
     mTabsStrip->SetTabAccentColor(mAccentColor);
     mTabsStrip->SetSelectedTab(mCurrentTab);
     mTabsStrip->Refresh();
+    // Whatever showed the tab (start-up, New Tab, an open, a click on the strip, a key), typing goes on
+    // in its text; a window that is not active yet gives the editor the focus once it is.
+    mInkwell->setFocus();
     mSwitching = false;
 }
 
@@ -106,6 +110,8 @@ bool frmPenwick2::SaveBeforeClose(TabRecord& r) {
     if (answer != MsgAnswer::Yes) return true;  // No: the changes are discarded
     try {
         return SaveTabText(r);
+    } catch (const Cancelled&) {
+        return false;  // the user stopped the save: the tab stays, changed, and nothing more is said
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
         return false;

@@ -14,7 +14,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-void frmPenwick2::OpenIntoTab() {
+void frmPenwick2::OpenIntoTab(const FileInfo& before) {
     WaitPointer wait(mPlatform, this);
     try {
         TabRecord& r = Tab(mCurrentTab);
@@ -22,8 +22,7 @@ void frmPenwick2::OpenIntoTab() {
         const FileInfo info = link.GetFileInfo();
         if (!link.IsConnected() && info.IsRemote()) return;
         std::string unreadable;
-        if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
-        r.ErrorReport.reset();  // the errors listed were the previous file's
+        const std::shared_ptr<EditDocument> previous = r.Document;
         AttachDocument(r.Document, info.Extension(), info.FilePath());
         EditDocument& d = *r.Document;
         try {
@@ -33,9 +32,18 @@ void frmPenwick2::OpenIntoTab() {
                 else if (info.IsRemote())
                     d.Content().AddText("File Not Found: '" + info.FilePath() + "'");
             }
+        } catch (const Cancelled&) {
+            // The user stopped the read: the tab keeps the text and the file it had, and nothing is said.
+            mCodeContainers->RemoveDocument(d.Index());
+            r.Document = previous;
+            link.SetFileInfo(before);
+            SwitchToTab(mCurrentTab);
+            return;
         } catch (const std::exception& failure) {
             unreadable = failure.what();
         }
+        if (previous) mCodeContainers->RemoveDocument(previous->Index());
+        r.ErrorReport.reset();  // the errors listed were the previous file's
         if (!unreadable.empty()) {
             // The file is there but was not read: the tab must not name it, or saving the empty tab
             // would write nothing over the file.
@@ -108,7 +116,7 @@ void frmPenwick2::mnuOpenFromFTP_Click() {
         link.SetFileInfo(chosen);
     }
     before.Keep();
-    OpenIntoTab();
+    OpenIntoTab(before.Before());
 }
 
 void frmPenwick2::LoadGroup() {

@@ -1,5 +1,6 @@
 #include "platform/TransferRunner.h"
 
+#include "components/base/Failure.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <atomic>
 #include <exception>
@@ -35,6 +37,8 @@ public:
     ProgressWindow(const QString& label, Transfer& transfer, QWidget* owner)
         : QDialog(owner), mLabel(label), mTransfer(transfer) {
         setObjectName(QStringLiteral("transferProgress"));
+        // It carries the program's title like every box; the role tells it from a question on the desktop.
+        setWindowRole(QStringLiteral("transferProgress"));
         setWindowTitle(Platform::AppTitle());
         setWindowModality(Qt::ApplicationModal);
         setMinimumWidth(420);
@@ -143,10 +147,21 @@ private:
         }
     }
 
-    // Shortcut objects and actions are not widgets; the widget they belong to says which window.
+    // On a real display every mouse and key event goes first to the native window (a QWindow, no widget
+    // and no parent) and only then to the widget under it: the window's own top-level widget answers for
+    // it. Shortcut objects and actions are not widgets either; the widget they belong to says which window.
     static const QWidget* WidgetOf(const QObject* object) {
+        if (object && object->isWindowType()) return WidgetOfWindow(static_cast<const QWindow*>(object));
         for (; object; object = object->parent())
             if (object->isWidgetType()) return static_cast<const QWidget*>(object);
+        return nullptr;
+    }
+
+    static const QWidget* WidgetOfWindow(const QWindow* window) {
+        while (window->parent())
+            window = window->parent();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window) return w;
         return nullptr;
     }
 
@@ -188,6 +203,16 @@ private:
     QTimer mTick;
     QPointer<ProgressWindow> mWindow;
 };
+
+// Work that gave up after Cancel gave up because of it: the caller learns so, to undo nothing and say
+// nothing more.
+[[noreturn]] void RaiseCancelled(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& stopped) {
+        throw Cancelled(stopped.what());
+    }
+}
 }  // namespace
 
 void TransferRunner::Run(QWidget* owner, const QString& label, const Work& work) {
@@ -217,6 +242,7 @@ void TransferRunner::Run(QWidget* owner, const QString& label, const Work& work)
         loop.exec();
     }
     worker->wait();  // the loop may also end because the program is quitting
+    if (failure && transfer.cancelled) RaiseCancelled(failure);
     if (failure) std::rethrow_exception(failure);
 }
 

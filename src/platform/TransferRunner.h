@@ -3,8 +3,8 @@
 // thread waits in a local event loop, so windows keep painting. Mouse and keys are kept from the windows
 // that were open when the work began; windows opened meanwhile (a host key question) take them. After a
 // short moment a modal progress window shows the label, the bytes moved and Cancel; Cancel makes the
-// work's TransferProgress answer false, and the transfer core then gives up with a Failure. Whatever the
-// work raises (Failure or anything else) is raised again on the calling thread.
+// work's TransferProgress answer false, and the transfer core then gives up with a Failure, which comes
+// back as a Cancelled. Whatever else the work raises is raised again on the calling thread.
 //
 //     TransferRunner::Run(this, "Saving index.php to ftp://example.org/", [&](const TransferProgress& p) {
 //         session.Upload(path, bytes, p);

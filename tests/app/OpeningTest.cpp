@@ -1,6 +1,7 @@
 // Opening local files into tabs: Open From Network and files dropped on the editor.
 #include "MainWindowFixture.h"
 
+#include "components/base/Failure.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
 #include "components/editor/TextMode.h"
@@ -79,4 +80,47 @@ TEST_F(Opening, AFileThatCannotBeReadIsReportedAndTheTabDoesNotNameIt) {
     EXPECT_EQ(window->Tab(2).File->GetFileInfo().FilePath(), "");  // Ctrl+S cannot write over it
     EXPECT_EQ(ShownText(), QString());
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+}
+
+// Cancel in the progress window: the work's progress answers false and what it raises comes back as
+// Cancelled, as TransferRunner hands it over.
+class CancelledOpening : public Opening {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        links.run = [this](QWidget*, const std::string&,
+                           const std::function<void(const TransferProgress&)>& work) {
+            if (!cancelling) return work([](uint64_t, uint64_t) { return true; });
+            try {
+                work([](uint64_t, uint64_t) { return false; });
+            } catch (const Failure& failure) {
+                throw Cancelled(failure.Description());
+            }
+        };
+        Start();
+    }
+    bool cancelling = false;
+};
+
+TEST_F(CancelledOpening, LeavesTheTabsTextAndFileAsTheyWereAndSaysNothing) {
+    const std::string before = WriteFile("before.php", "<?php echo 1;\n");
+    const std::string chosen = WriteFile("chosen.txt", "the chosen file\n");
+    GiveTabFile(1, before);
+    cancelling = true;
+    FileInfo info;
+    info.SetFullPath(chosen);
+    window->Tab(1).File->SetFileInfo(info);
+    FileInfo old;
+    old.SetFullPath(before);
+    window->OpenIntoTab(old);
+    EXPECT_EQ(ShownText(), QStringLiteral("<?php echo 1;\n"));
+    EXPECT_EQ(window->Tab(1).File->GetFileInfo().FullPath(), before);
+    EXPECT_EQ(Captions(), QStringList{"before.php"});
+    EXPECT_TRUE(platform.boxes.empty());
+
+    // The same open, not cancelled, reads the file.
+    cancelling = false;
+    window->Tab(1).File->SetFileInfo(info);
+    window->OpenIntoTab();
+    EXPECT_EQ(ShownText(), QStringLiteral("the chosen file\n"));
 }

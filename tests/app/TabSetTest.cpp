@@ -238,7 +238,7 @@ TEST_F(TabSet, AFailedSaveOnCloseKeepsTheTab) {
     EXPECT_EQ(window->Tab(1).Modified, Yes);
 }
 
-TEST_F(TabSet, CtrlTabAndCtrlPageKeysStepThroughTheTabs) {
+TEST_F(TabSet, CtrlTabCtrlShiftTabAndCtrlPageKeysStepThroughTheTabs) {
     ThreeFiles();
     window->activateWindow();
     QWidget* editor = window->Inkwell1()->Editor();
@@ -248,10 +248,12 @@ TEST_F(TabSet, CtrlTabAndCtrlPageKeysStepThroughTheTabs) {
     } steps[] = {{Qt::CTRL | Qt::Key_Tab, 1},  // from the last tab round to the first
                  {Qt::CTRL | Qt::Key_PageDown, 2},
                  {Qt::CTRL | Qt::Key_PageUp, 1},
-                 {Qt::CTRL | Qt::Key_PageUp, 3}};
+                 {Qt::CTRL | Qt::Key_PageUp, 3},
+                 {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, 2},
+                 {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, 1}};
     for (const Step& s : steps) {
         QTest::keyClick(editor, s.key.key(), s.key.keyboardModifiers());
         EXPECT_EQ(window->CurrentTab(), s.current);
     }
-    EXPECT_TRUE(ShownText().startsWith(QStringLiteral("three 1\n")));
+    EXPECT_TRUE(ShownText().startsWith(QStringLiteral("one 1\n")));
 }

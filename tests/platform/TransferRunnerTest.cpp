@@ -2,6 +2,7 @@
 // progress, and windows open before the work take no input meanwhile.
 #include "platform/TransferRunner.h"
 #include "components/base/Failure.h"
+#include "components/remote/RemoteSession.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,9 +22,19 @@ namespace {
 // Waits on the worker, a little at a time, for something the window thread does; bounded, so a fault
 // ends the test instead of hanging it.
 template <class Condition> bool WaitFor(Condition done) {
-    for (int i = 0; i < 6000 && !done(); ++i)
+    for (int i = 0; i < 1000 && !done(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return done();
+}
+// Input reaches the progress window as on a real display: addressed to its native window first.
+void ClickCancel(QWidget* window) {
+    const QPushButton* cancel = window->findChild<QPushButton*>();
+    const QPoint centre = cancel->mapTo(window, cancel->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+}
+
+void PressEscape(QWidget* window) {
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
 }
 }  // namespace
 
@@ -46,32 +58,35 @@ TEST(TransferRunner, RaisesWhatTheWorkRaisedOnTheCallersThread) {
                  std::bad_alloc);
 }
 
-TEST(TransferRunner, CancelMakesTheProgressAnswerFalse) {
-    QString shownText;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
-            for (const QLabel* label : w->findChildren<QLabel*>())
-                shownText += label->text();
-            QTest::mouseClick(w->findChild<QPushButton*>(), Qt::LeftButton);
-        }
-    });
-    poll->start(10);
+TEST(TransferRunner, CancelByClickOrEscapeMakesTheProgressAnswerFalse) {
+    for (void (*cancel)(QWidget*) : {&ClickCancel, &PressEscape}) {
+        QString shownText;
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
+                poll->stop();
+                poll->deleteLater();
+                for (const QLabel* label : w->findChildren<QLabel*>())
+                    shownText += label->text();
+                w->activateWindow();
+                cancel(w);
+            }
+        });
+        poll->start(10);
 
-    bool answeredFalse = false;
-    const auto work = [&](const TransferProgress& progress) {
-        answeredFalse = WaitFor([&] { return !progress(512 * 1024, 2 * 1024 * 1024); });
-        throw Failure("Saving index.php was cancelled.");
-    };
-    EXPECT_THROW(TransferRunner::Run(nullptr, "Saving index.php to ftp://example.org/htdocs/", work),
-                 Failure);
-    EXPECT_TRUE(answeredFalse);
-    EXPECT_TRUE(shownText.contains("Saving index.php to ftp://example.org/htdocs/"))
-        << shownText.toStdString();
-    EXPECT_TRUE(shownText.contains("512.0 KB of 2.0 MB")) << shownText.toStdString();
+        bool answeredFalse = false;
+        const auto work = [&](const TransferProgress& progress) {
+            answeredFalse = WaitFor([&] { return !progress(512 * 1024, 2 * 1024 * 1024); });
+            throw Failure("Saving index.php was cancelled.");
+        };
+        EXPECT_THROW(TransferRunner::Run(nullptr, "Saving index.php to ftp://example.org/htdocs/", work),
+                     Failure);
+        EXPECT_TRUE(answeredFalse);
+        EXPECT_TRUE(shownText.contains("Saving index.php to ftp://example.org/htdocs/"))
+            << shownText.toStdString();
+        EXPECT_TRUE(shownText.contains("512.0 KB of 2.0 MB")) << shownText.toStdString();
+    }
 }
 
 TEST(TransferRunner, WindowsOpenBeforeTheWorkTakeNoInputMeanwhile) {

@@ -61,7 +61,7 @@ void StartOnFreePort(ServerProcess& process, ServerLogin& login, const std::stri
 
 // ---- FTP: pyftpdlib ----
 
-FtpServer::FtpServer(const std::string& root) {
+FtpServer::FtpServer(const std::string& root, FtpThrottle throttle) {
     RequireProgram(kPython, "python3-pyftpdlib");
     mLogin.user = "penwick";
     mLogin.password = RandomHex(16);
@@ -69,7 +69,9 @@ FtpServer::FtpServer(const std::string& root) {
     const std::string portFile = mProcess.PathOf("port");
     mProcess.Start({kPython, "-u", PENWICK_SOURCE_DIR "/tests/support/servers/ftp_server.py", "--root",
                     Absolute(root), "--user", mLogin.user, "--password", mLogin.password, "--log",
-                    mProcess.PathOf("ftp.log"), "--port-file", portFile, "--banner", greeting});
+                    mProcess.PathOf("ftp.log"), "--port-file", portFile, "--banner", greeting,
+                    "--upload-limit", std::to_string(throttle.uploadBytesPerSecond), "--download-limit",
+                    std::to_string(throttle.downloadBytesPerSecond)});
     // The script binds port 0 and writes the port the kernel gave it: no race with other servers.
     const auto port = [&] { return mLogin.port = std::atoi(ReadWholeFile(portFile).c_str()); };
     if (!mProcess.WaitUntilServing(port, greeting))

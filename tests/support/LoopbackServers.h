@@ -12,10 +12,16 @@ struct ServerLogin {
     std::string password;
 };
 
+// How fast a slow server moves data, in bytes a second; 0 is as fast as it can.
+struct FtpThrottle {
+    int uploadBytesPerSecond = 0;
+    int downloadBytesPerSecond = 0;
+};
+
 // pyftpdlib: plain FTP, one user whose home is root (paths on the server are relative to root: "/a.txt").
 class FtpServer {
 public:
-    explicit FtpServer(const std::string& root);
+    explicit FtpServer(const std::string& root, FtpThrottle throttle = {});
     ~FtpServer();
     const ServerLogin& Login() const { return mLogin; }
     int LoginCount() const;  // successful logins so far

@@ -437,6 +437,8 @@ void Inkwell::OpenErrorsPane(bool open) {
     }
     const bool wasHidden = mErrors->isHidden();
     mErrors->setVisible(open);
+    // A pane that closes with the focus in it would pass it on to whatever comes next, not the text.
+    if (!open) mEditor->setFocus();
     if (open && wasHidden) {
         // A quarter of the width, unless the user has set the split already.
         const int width = mSplitter->width();

@@ -97,13 +97,16 @@ void ConnectionDialog::BuildLayout() {
     key->setContentsMargins(0, 0, 0, 0);
     key->addWidget(mKeyFile, 1);
     key->addWidget(mBrowseKey);
+    // A row whose field holds two widgets gets no useful buddy from the form: Alt+K goes to the field.
+    auto* keyLabel = new QLabel(QStringLiteral("Private &key:"), this);
+    keyLabel->setBuddy(mKeyFile);
     mForm = new QFormLayout;
     mForm->addRow(QStringLiteral("&Site:"), mSite);
     mForm->addRow(QStringLiteral("P&rotocol:"), mProtocol);
     mForm->addRow(hostLabel, server);
     mForm->addRow(QStringLiteral("&User:"), mUser);
     mForm->addRow(QStringLiteral("Pass&word:"), mPassword);
-    mForm->addRow(QStringLiteral("Private &key:"), mKeyRow);
+    mForm->addRow(keyLabel, mKeyRow);
     mForm->addRow(QStringLiteral("Start &folder:"), mStartFolder);
     mForm->addRow(QString(), mRemember);
     mForm->addRow(QString(), mKeychainNote);

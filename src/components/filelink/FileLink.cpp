@@ -101,8 +101,14 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block) {
     if (info.IsRemote()) return ReadServerFile(info, block);
     bool read = false;
     // Off the window's thread: a 100 MB file takes a moment, and a network share may take many.
-    Run("Reading " + info.FilePath(),
-        [&](const TransferProgress& progress) { read = block.LoadFromFile(info.FilePath(), progress); });
+    Run("Reading " + info.FilePath(), [&](const TransferProgress& progress) {
+        bool stopped = false;
+        read = block.LoadFromFile(info.FilePath(), [&](uint64_t done, uint64_t total) {
+            stopped = progress && !progress(done, total);
+            return !stopped;
+        });
+        if (stopped) throw Failure("Cancelled reading " + info.FilePath() + ".");
+    });
     if (!read) {
         std::error_code error;
         mLastFailed = std::filesystem::exists(info.FilePath(), error);
@@ -183,10 +189,11 @@ bool FileLink::SaveFile(const FileInfo& info, TextBlock& block) {
         if (target.IsRemote()) {
             saved = SaveServerFile(target, block);
         } else {
+            // Raised inside the work, so that one stopped by Cancel comes back as Cancelled.
             Run("Saving " + target.FilePath(), [&](const TransferProgress& progress) {
                 saved = block.SaveToFile(target.FilePath(), progress);
+                if (!saved) throw Failure(block.LastError());
             });
-            if (!saved) throw Failure(block.LastError());
         }
     } catch (...) {
         mLastFailed = true;

@@ -150,6 +150,9 @@ bool ServerBrowser::ShowFolder(const std::string& folder) {
         std::vector<RemoteEntry> entries;  // filled off the window's thread, which may paint meanwhile
         mPlatform.RunWork(owner, label, [&](const TransferProgress&) { entries = mList(target); });
         mEntries = std::move(entries);
+    } catch (const Cancelled&) {
+        mPath->setText(QString::fromStdString(mFolder));  // stopped by the user: the folder shown stays
+        return false;
     } catch (const std::exception& e) {
         mPlatform.ShowFailure(owner, QString::fromStdString(e.what()));
         mPath->setText(QString::fromStdString(mFolder));

@@ -17,8 +17,8 @@
 namespace {
 
 // Large enough that a call costs nothing beside the copy, small enough that progress moves and Cancel
-// is heard within a few milliseconds.
-constexpr size_t kStep = 16 << 20;
+// is heard within a second also on a slow network share (a megabyte at a few megabytes a second).
+constexpr size_t kStep = 1 << 20;
 
 std::string Describe(const std::string& action, const std::string& path, int err) {
     return "Cannot " + action + " '" + path + "': " + std::strerror(err);

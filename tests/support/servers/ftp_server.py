@@ -2,6 +2,7 @@
 
 Binds 127.0.0.1 on a port the kernel picks and writes that port to --port-file once it listens, so the
 test fixture never has to guess a free port. Logins are logged to --log ("USER '...' logged in.").
+--upload-limit and --download-limit (bytes a second) make a slow server, for transfers that take a while.
 """
 import argparse
 import logging
@@ -10,7 +11,7 @@ import sys
 
 try:
     from pyftpdlib.authorizers import DummyAuthorizer
-    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
 except ImportError:
     sys.exit("pyftpdlib is missing: install the Debian package python3-pyftpdlib")
@@ -20,6 +21,8 @@ def main():
     parser = argparse.ArgumentParser()
     for name in ("--root", "--user", "--password", "--log", "--port-file", "--banner"):
         parser.add_argument(name, required=True)
+    parser.add_argument("--upload-limit", type=int, default=0)
+    parser.add_argument("--download-limit", type=int, default=0)
     args = parser.parse_args()
 
     logging.basicConfig(filename=args.log, level=logging.INFO, format="%(asctime)s %(message)s")
@@ -30,6 +33,12 @@ def main():
     handler.authorizer = authorizer
     handler.banner = args.banner
     handler.permit_foreign_addresses = False
+    if args.upload_limit or args.download_limit:
+        # The server reads what clients upload and writes what they download.
+        throttled = ThrottledDTPHandler
+        throttled.read_limit = args.upload_limit
+        throttled.write_limit = args.download_limit
+        handler.dtp_handler = throttled
     # No passive_ports: each data connection gets a port from the kernel, so servers running side by
     # side never fight over a range.
     server = FTPServer(("127.0.0.1", 0), handler)

@@ -1,0 +1,21 @@
+#include "PenwickProcess.h"
+
+#include "components/base/Failure.h"
+
+PenwickProcess::PenwickProcess(const Desktop& desktop) : mDesktop(desktop) {
+    RequireProgram(PENWICK_PROGRAM, "nothing: build the penwick target first");
+    mProgram = Subprocess({PENWICK_PROGRAM}, mDesktop.PathOf("penwick.out"));
+    try {
+        mWindow = mDesktop.WaitForWindow("^Penwick$");
+    } catch (const Failure& failure) {
+        throw Failure(failure.Description() + "\nPenwick said:\n" + Output());
+    }
+}
+
+bool PenwickProcess::WaitForExit(std::chrono::milliseconds timeout) {
+    return WaitUntil([this] { return !mProgram.Running(); }, timeout);
+}
+
+std::string PenwickProcess::Output() const {
+    return ReadWholeFile(mDesktop.PathOf("penwick.out"));
+}

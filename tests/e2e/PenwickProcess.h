@@ -1,0 +1,23 @@
+#pragma once
+// The real Penwick program (the one the build made) on a test's desktop: started as a user starts it,
+// with no arguments, and waited for until its main window shows. Stopped when the object goes.
+#include "Desktop.h"
+
+class PenwickProcess {
+public:
+    explicit PenwickProcess(const Desktop& desktop);
+    ~PenwickProcess() { mProgram.Stop(); }
+
+    // The main window (an X window id, as xdotool names it).
+    const std::string& Window() const { return mWindow; }
+    bool Running() { return mProgram.Running(); }
+    // Waits for the program to end by itself; false when it is still running after timeout.
+    bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // What it wrote on its output and error output.
+    std::string Output() const;
+
+private:
+    const Desktop& mDesktop;
+    Subprocess mProgram;
+    std::string mWindow;
+};

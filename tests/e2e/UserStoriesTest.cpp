@@ -1,0 +1,329 @@
+// What a user does with Penwick, done as a user does it: the real program on a display of its own, real
+// keys and clicks, real dialogs, real servers on loopback. Each test asserts only what the user could see
+// or find afterwards: windows and their titles, where typed text landed, the bytes of files on disk and
+// on the servers.
+#include "Desktop.h"
+#include "LoopbackServers.h"
+#include "PenwickProcess.h"
+#include "components/base/Failure.h"
+#include "php/PhpErrorsSite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace {
+// Every question and failure box, and the progress window, carry the program's title.
+const char* const kBoxTitle = "^Kestrow_Penwick$";
+const std::string kProgress = "transferProgress";  // the progress window's X window role
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// A big text file: numbered lines, so any change shows.
+std::string BigText(size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 64);
+    for (int n = 1; text.size() < bytes; ++n)
+        text += "line " + std::to_string(n) + " of a file that takes a while to move\n";
+    return text;
+}
+
+class UserStories : public testing::Test {
+protected:
+    void SetUp() override {
+        penwick = std::make_unique<PenwickProcess>(desktop);
+        ASSERT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == penwick->Window(); }));
+    }
+
+    void TearDown() override {
+        if (!HasFailure()) return;
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::cerr << "The screen at the end: " << desktop.SaveScreenshot(name) << "\nPenwick said:\n"
+                  << penwick->Output() << std::endl;
+    }
+
+    std::string Folder(const std::string& name) {
+        const std::string path = desktop.PathOf(name);
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    // Waits for a window and for it to have the keyboard, as the window manager gives it to a new one.
+    std::string Await(const std::string& titleRegex, const std::vector<std::string>& skip = {}) {
+        return Active(desktop.WaitForWindow(titleRegex, [&](const std::string& window) {
+            return std::find(skip.begin(), skip.end(), window) == skip.end();
+        }));
+    }
+
+    std::string Active(const std::string& window) {
+        if (!WaitUntil([&] { return desktop.ActiveWindow() == window; }))
+            ADD_FAILURE() << "The window " << desktop.Title(window) << " never got the keyboard.";
+        return window;
+    }
+
+    // A question or a failure box. The progress window has the same title, and may be there as well.
+    std::string AwaitBox(const std::vector<std::string>& skip = {}) {
+        return Active(desktop.WaitForWindow(kBoxTitle, [&](const std::string& window) {
+            return std::find(skip.begin(), skip.end(), window) == skip.end() &&
+                   desktop.Role(window) != kProgress;
+        }));
+    }
+
+    std::string AwaitProgress() {
+        return Active(desktop.WaitForWindow(
+            kBoxTitle, [&](const std::string& window) { return desktop.Role(window) == kProgress; }));
+    }
+
+    // File > Open > Open From Network, and the file's path typed into the file dialog.
+    void OpenLocalFile(const std::string& path) {
+        desktop.Key("alt+f Return Down Return");
+        const std::string dialog = Await("^Open", {penwick->Window()});
+        desktop.Type(path);
+        desktop.Key("Return");
+        ASSERT_TRUE(desktop.WaitUntilGone(dialog));
+    }
+
+    // Fills the connection dialog by its keys: protocol (0 FTP, 1 FTPS, 2 SFTP), server and login.
+    void FillConnection(int protocol, const ServerLogin& login, const std::string& keyFile = {}) {
+        Await("^Connect to a server$");
+        // The protocol's list comes just before the host in the Tab order (Alt+R is Remember password's too).
+        desktop.Key("alt+h shift+Tab Home");
+        for (int n = 0; n < protocol; ++n)
+            desktop.Key("Down");
+        std::vector<std::pair<const char*, std::string>> fields = {{"alt+h", login.host},
+                                                                   {"alt+p", std::to_string(login.port)},
+                                                                   {"alt+u", login.user},
+                                                                   {"alt+w", login.password}};
+        if (!keyFile.empty()) fields.emplace_back("alt+k", keyFile);  // its row shows for SFTP only
+        for (const auto& [key, text] : fields) {
+            desktop.Key(std::string(key) + " ctrl+a BackSpace");
+            if (!text.empty()) desktop.Type(text);
+        }
+        desktop.Key("Return");
+    }
+
+    // In the server browser: goes to the folder and chooses the file there by typing its name.
+    void ChooseOnServer(const std::string& folder, const std::string& name) {
+        const std::string browser = Await("^Open from ");
+        desktop.Key("ctrl+a");
+        desktop.Type(folder);
+        desktop.Key("Return");  // lists the folder and puts the keyboard in the list
+        desktop.Type(name);
+        desktop.Key("Return");
+        ASSERT_TRUE(desktop.WaitUntilGone(browser));
+    }
+
+    // Waits until the editor shows text between these heights (fractions of the window's): the sign that
+    // an open has finished, for the keys that come next go to the window only then.
+    ::testing::AssertionResult EditorShowsText(double top, double bottom) {
+        const WindowBox window = desktop.Box(penwick->Window());
+        const WindowBox band{window.width * 7 / 100, int(window.height * top), window.width / 2,
+                             int(window.height * (bottom - top))};
+        // Text is dark or coloured; the page and the caret line are light grey.
+        const auto dark = [](int r, int g, int b) { return std::min({r, g, b}) < 150; };
+        if (WaitUntil([&] { return desktop.Capture(penwick->Window()).Find(dark, band).x >= 0; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "no text shown; the screen: " << desktop.SaveScreenshot("no-text");
+    }
+
+    // Everything Penwick keeps in its settings folder, as one text.
+    std::string SettingsText() {
+        std::string text;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(desktop.ConfigFolder()))
+            if (entry.is_regular_file()) text += ReadWholeFile(entry.path().string());
+        return text;
+    }
+
+    // Clicks the button at the right end of a box's button row, or the one left of it (place 1).
+    void ClickButton(const std::string& window, int placeFromRight) {
+        const WindowBox box = desktop.Box(window);
+        desktop.Click(window, box.width - kButtonRight - placeFromRight * kButtonStep,
+                      box.height - kButtonUp);
+    }
+    static constexpr int kButtonRight = 50, kButtonStep = 90, kButtonUp = 25;
+
+    // Waits until the file holds exactly these bytes.
+    ::testing::AssertionResult FileBecomes(const std::string& path, const std::string& bytes) {
+        if (WaitUntil([&] { return ReadWholeFile(path) == bytes; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << path << " holds:\n" << ReadWholeFile(path).substr(0, 400);
+    }
+
+    Desktop desktop;
+    std::unique_ptr<PenwickProcess> penwick;
+};
+
+TEST_F(UserStories, TypingRightAfterStartUpGoesIntoTheEditor) {
+    desktop.Type("hello");
+    // Only an edited text makes closing ask whether to save it.
+    desktop.Key("alt+F4");
+    const std::string question = desktop.WaitForWindow("^Save\\?$");
+    desktop.Key("Escape");  // No: the changes are dropped and Penwick ends
+    EXPECT_TRUE(desktop.WaitUntilGone(question));
+    EXPECT_TRUE(penwick->WaitForExit());
+}
+
+TEST_F(UserStories, CtrlShiftTabGoesBackATabAndTypingFollows) {
+    // One line in a.txt, a screenful in b.txt: which one is shown can be seen.
+    const std::string a = desktop.PathOf("a.txt"), b = desktop.PathOf("b.txt");
+    const std::string alpha = "alpha alpha alpha alpha alpha alpha alpha alpha alpha\n";
+    std::string beta;
+    for (int n = 0; n < 30; ++n)
+        beta += "beta beta beta beta beta beta beta beta beta beta beta\n";
+    WriteWholeFile(a, alpha);
+    WriteWholeFile(b, beta);
+    OpenLocalFile(a);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    OpenLocalFile(b);  // three tabs now: the first one's, a.txt and b.txt
+    ASSERT_TRUE(EditorShowsText(0.4, 0.7));
+    desktop.Key("ctrl+shift+Tab");
+    desktop.Type("A");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(a, "A" + alpha));
+    desktop.Key("ctrl+shift+Tab ctrl+shift+Tab");  // round from the first tab to the last
+    desktop.Type("B");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(b, "B" + beta));
+}
+
+TEST_F(UserStories, AnErrorsRowTakesTheCaretToItsLine) {
+    PhpErrorsSite site(Folder("site"));
+    site.Run("index.php");  // its first entry: line 2
+    const std::string page = site.Path("index.php");
+    const std::string before = ReadWholeFile(page);
+    OpenLocalFile(page);
+    ASSERT_TRUE(EditorShowsText(0.25, 0.33));
+    desktop.Key("F8");
+    // The rows are links, drawn in the link colour in the pane at the right of the editor.
+    const WindowBox window = desktop.Box(penwick->Window());
+    const WindowBox pane{window.width / 2, 0, window.width / 2, window.height};
+    Picture::Spot row;
+    ASSERT_TRUE(WaitUntil([&] {
+        row = desktop.Capture(penwick->Window())
+                  .Find([](int r, int g, int b) { return b > 200 && r < 60 && g < 60; }, pane);
+        return row.x >= 0;
+    })) << "no Errors row shown";
+    desktop.Click(penwick->Window(), row.x + 2, row.y);
+    desktop.Type("ONE");
+    desktop.Key("F8");  // the pane closes; typing goes on in the text
+    desktop.Type("TWO");
+    desktop.Key("ctrl+s");
+    std::string expected = before;
+    expected.insert(expected.find('\n') + 1, "ONETWO");
+    EXPECT_TRUE(FileBecomes(page, expected));
+}
+
+TEST_F(UserStories, FtpsCertificateQuestionTakesEscapeAndClicks) {
+    const std::string root = Folder("ftps");
+    WriteWholeFile(root + "/index.html", "<p>hi</p>\n");
+    FtpsServer ftps(root);
+    const std::string pin =
+        "sha256//" + Trimmed(RunOrFail({"/bin/sh", "-c",
+                                        "openssl x509 -in '" + ftps.CertificateFile() +
+                                            "' -pubkey -noout | openssl pkey -pubin -outform der | "
+                                            "openssl dgst -sha256 -binary | base64 -w0"},
+                                       "work out the certificate's pin"));
+    // Escape says No: nothing is trusted, and Penwick says it did not connect.
+    desktop.Key("alt+f Return Return");
+    FillConnection(1, ftps.Login());
+    const std::string question = AwaitBox();
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilGone(question));
+    const std::string failure = AwaitBox({question});
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(failure));
+    EXPECT_EQ(SettingsText().find(pin), std::string::npos);
+
+    // A click on Yes trusts it: the server's files are listed, and its pin is remembered.
+    desktop.Key("alt+f Return Return");
+    FillConnection(1, ftps.Login());
+    const std::string again = AwaitBox();
+    ClickButton(again, 1);
+    const std::string browser = Await("^Open from ftps://");
+    EXPECT_NE(SettingsText().find(pin), std::string::npos);
+    desktop.Key("Escape");
+    EXPECT_TRUE(desktop.WaitUntilGone(browser));
+}
+
+TEST_F(UserStories, SftpNewHostKeyIsAcceptedWithEnter) {
+    const std::string root = Folder("sftp");
+    WriteWholeFile(root + "/page.php", "<?php echo 1;\n");
+    SftpServer sftp(root);
+    desktop.Key("alt+f Return Return");
+    ServerLogin login = sftp.Login();
+    login.password.clear();
+    FillConnection(2, login, sftp.PrivateKeyFile());
+    const std::string question = AwaitBox();
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(question));
+    ChooseOnServer(root, "page.php");
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    // The key is remembered in Penwick's own known_hosts.
+    const std::string key = sftp.KnownHostsLine().substr(sftp.KnownHostsLine().find(' ') + 1);
+    EXPECT_NE(SettingsText().find(Trimmed(key)), std::string::npos);
+    desktop.Type("X");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(root + "/page.php", "X<?php echo 1;\n"));
+}
+
+// A slow server: 20 MB take twenty seconds each way.
+constexpr int kSlow = 1 << 20;
+constexpr size_t kBigFile = 20u << 20;
+constexpr auto kCancelTime = std::chrono::milliseconds(1500);  // a second, and the time to look
+
+TEST_F(UserStories, ClickingCancelStopsAReadFromASlowServer) {
+    const std::string root = Folder("ftp");
+    const std::string big = BigText(kBigFile);
+    WriteWholeFile(root + "/big.txt", big);
+    WriteWholeFile(root + "/small.php", "<?php echo 1;\n");
+    FtpServer ftp(root, {kSlow, kSlow});
+    desktop.Key("alt+f Return Return");
+    FillConnection(0, ftp.Login());
+    ChooseOnServer("/", "small.php");
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+
+    desktop.Key("alt+f Return Return");
+    ChooseOnServer("/", "big.txt");
+    const std::string progress = AwaitProgress();
+    ClickButton(progress, 0);
+    EXPECT_TRUE(desktop.WaitUntilGone(progress, kCancelTime));
+    // The tab still shows small.php and saves there.
+    desktop.Type("MARK");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(root + "/small.php", "MARK<?php echo 1;\n"));
+    EXPECT_TRUE(ReadWholeFile(root + "/big.txt") == big);
+}
+
+TEST_F(UserStories, EscapeStopsASaveToASlowServer) {
+    const std::string local = desktop.PathOf("big.txt");
+    const std::string big = BigText(kBigFile);
+    WriteWholeFile(local, big);
+    const std::string root = Folder("ftp");
+    WriteWholeFile(root + "/big.txt", "the old text\n");
+    FtpServer ftp(root, {kSlow, kSlow});
+    OpenLocalFile(local);
+    ASSERT_TRUE(EditorShowsText(0.4, 0.7));
+    desktop.Key("alt+f Down Down Down Return");  // Save Tab as...: always to a server
+    FillConnection(0, ftp.Login());
+    const std::string browser = Await("^Save to ");
+    desktop.Key("alt+n ctrl+a");
+    desktop.Type("big.txt");
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(browser));
+    const std::string progress = AwaitProgress();
+    desktop.Key("Escape");
+    EXPECT_TRUE(desktop.WaitUntilGone(progress, kCancelTime));
+    EXPECT_TRUE(FileBecomes(root + "/big.txt", "the old text\n"));
+    // The tab still names the local file and takes what is typed.
+    desktop.Type("MARK");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(local, "MARK" + big));
+}
+}  // namespace
