@@ -1,5 +1,6 @@
 #include "components/editor/StyleParser.h"
 
+#include "components/text/AsciiCase.h"
 #include "components/text/TextBlock.h"
 
 #include <algorithm>
@@ -38,17 +39,6 @@ const std::array<NamedColor, 16> kColorNames = {{
     {"teal", RGB(0, 128, 128)},
     {"aqua", RGB(0, 255, 255)},
 }};
-
-// Letter case is folded for ASCII only: other bytes pass through untouched, whatever they are.
-char LowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), LowerChar);
-    return out;
-}
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -156,7 +146,7 @@ std::string BlankComments(std::string_view css, std::vector<size_t>& unclosed) {
 
 std::optional<int> HexDigit(char c) {
     if (IsDigit(c)) return c - '0';
-    c = LowerChar(c);
+    c = AsciiLower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return std::nullopt;
 }
@@ -200,7 +190,7 @@ std::optional<int32_t> ParseRgbFunction(std::string_view args) {
 
 std::optional<int32_t> ParseColor(std::string_view value) {
     if (!value.empty() && value.front() == '#') return ParseHexColor(value.substr(1));
-    const std::string lower = Lower(value);
+    const std::string lower = AsciiLowered(value);
     if (lower.starts_with("rgb(") && lower.ends_with(")"))
         return ParseRgbFunction(std::string_view(lower).substr(4, lower.size() - 5));
     for (const NamedColor& named : kColorNames)
@@ -231,7 +221,7 @@ std::optional<std::string> ParseFontFamily(std::string_view value) {
 
 // Points: "10", "10pt" or "10.5pt", rounded to whole points.
 std::optional<int> ParseFontSize(std::string_view value) {
-    std::string number = Lower(value);
+    std::string number = AsciiLowered(value);
     if (number.ends_with("pt")) number.resize(number.size() - 2);
     int whole = 0;
     size_t i = 0;
@@ -250,7 +240,7 @@ std::optional<int> ParseFontSize(std::string_view value) {
 }
 
 std::optional<bool> ParseFontWeight(std::string_view value) {
-    const std::string lower = Lower(value);
+    const std::string lower = AsciiLowered(value);
     if (lower == "bold") return true;
     if (lower == "normal") return false;
     if (lower.empty() || lower.size() > 4 || !std::all_of(lower.begin(), lower.end(), IsDigit))
@@ -261,7 +251,7 @@ std::optional<bool> ParseFontWeight(std::string_view value) {
 }
 
 std::optional<bool> ParseFontStyle(std::string_view value) {
-    const std::string lower = Lower(value);
+    const std::string lower = AsciiLowered(value);
     if (lower == "italic") return true;
     if (lower == "normal") return false;
     return std::nullopt;
@@ -340,7 +330,7 @@ std::vector<std::string> ParseSelectors(const Context& c, size_t start, size_t e
     const std::string_view text = c.text.substr(0, end);  // a search past the rule would make files quadratic
     while (from <= end) {
         const size_t comma = std::min(text.find(',', from), end);
-        const std::string selector = Lower(Trim(c.text.substr(from, comma - from)));
+        const std::string selector = AsciiLowered(Trim(c.text.substr(from, comma - from)));
         if (!ValidSelector(selector)) {
             c.Note(start, selector.empty() ? "empty selector in " + Quote(c.text.substr(start, end - start))
                                            : "unknown selector " + Quote(selector));
@@ -363,7 +353,7 @@ bool ApplyDeclaration(const Context& c, size_t start, size_t end, bool editor, S
         c.Note(start, "expected 'property: value' but found " + Quote(declaration));
         return false;
     }
-    const std::string name = Lower(Trim(declaration.substr(0, colon)));
+    const std::string name = AsciiLowered(Trim(declaration.substr(0, colon)));
     const std::string_view value = Trim(declaration.substr(colon + 1));
     const Property* property = FindProperty(name);
     if (!property) {
