@@ -85,6 +85,16 @@ protected:
         QTest::keyClick(Editor(), key, modifiers);
     }
 
+    // The command by its Ctrl key, as typed, or by the editor's call, as a menu or toolbar gives it.
+    std::string KeyOrCall(Qt::Key key, unsigned int message, const std::string& name) {
+        if (OneIn(2)) {
+            Key(key, Qt::ControlModifier);
+            return name + " by Ctrl+" + QKeySequence(key).toString().toStdString();
+        }
+        Send(message);
+        return name + " by call";
+    }
+
     // One step of the run, chosen at random; answers what it did, for the failure message.
     std::string Step() {
         const std::string text = SomeText();
@@ -132,19 +142,9 @@ protected:
             Key(Qt::Key_X, Qt::ControlModifier);
             return "Ctrl+X";
         case 10:
-            if (OneIn(2)) {
-                Key(Qt::Key_Z, Qt::ControlModifier);
-                return "Ctrl+Z";
-            }
-            Send(Sci::SCI_UNDO);
-            return "undo";
+            return KeyOrCall(Qt::Key_Z, Sci::SCI_UNDO, "undo");
         case 11:
-            if (OneIn(2)) {
-                Key(Qt::Key_Y, Qt::ControlModifier);
-                return "Ctrl+Y";
-            }
-            Send(Sci::SCI_REDO);
-            return "redo";
+            return KeyOrCall(Qt::Key_Y, Sci::SCI_REDO, "redo");
         case 12:
             return SwitchTab();
         default:
@@ -190,13 +190,15 @@ protected:
         mirror[n - 1] = EditorText();
         ASSERT_EQ(Escaped(Text(n)), Escaped(mirror[n - 1])) << "tab " << n << ": block and editor differ";
         for (int32_t t : {1, 2}) {
-            // A tab left straight after an edit is where this fails if the edit was announced while the
-            // switch was under way (and so dropped): its block misses the edit and its dot stays off.
+            // The edit-just-before-a-switch check: a tab left straight after an edit fails here when the
+            // edit was announced while the switch was under way and so dropped; its block then misses
+            // the edit and its changed dot stays off.
             ASSERT_EQ(Escaped(Text(t)), Escaped(mirror[t - 1]))
                 << "tab " << t << ": block misses edits its editor buffer holds (edit just before a switch)";
-            if (Text(t) != saved[t - 1])
+            if (Text(t) != saved[t - 1]) {
                 ASSERT_EQ(window->Tab(t).Modified, Yes)
                     << "tab " << t << ": changed text not marked changed (edit just before a switch)";
+            }
         }
     }
 

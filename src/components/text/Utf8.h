@@ -1,5 +1,5 @@
 #pragma once
-// Well-formed UTF-8, as every part of Penwick checks it: no overlong forms, no surrogates, nothing past
+// Well-formed UTF-8, as all of Penwick checks it: no overlong forms, no surrogates, nothing past
 // U+10FFFF.
 #include <cstddef>
 #include <string_view>
