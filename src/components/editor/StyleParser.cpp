@@ -1,7 +1,9 @@
 #include "components/editor/StyleParser.h"
 
 #include "components/text/AsciiCase.h"
+#include "components/text/LineBreakScanner.h"
 #include "components/text/TextBlock.h"
+#include "components/text/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -68,7 +70,7 @@ std::string Quote(std::string_view text) {
         out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
     if (text.size() > kMax) {
         // Never end in the middle of a UTF-8 sequence.
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+        while (!out.empty() && Utf8::IsContinuation(out.back()))
             out.pop_back();
         if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
         out += "...";
@@ -81,10 +83,9 @@ class LineTable {
 public:
     explicit LineTable(std::string_view text) {
         mStarts.push_back(0);
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            if (text[i] == '\n' || text[i] == '\r') mStarts.push_back(i + 1);
-        }
+        LineBreakScanner breaks;
+        breaks.Scan(text, [this](size_t, size_t next, LineBreakScanner::Kind) { mStarts.push_back(next); });
+        breaks.Finish([&](size_t, size_t, LineBreakScanner::Kind) { mStarts.push_back(text.size()); });
     }
     size_t LineOf(size_t offset) const {
         return static_cast<size_t>(std::upper_bound(mStarts.begin(), mStarts.end(), offset) -
