@@ -37,11 +37,6 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     Form_Load();
 }
 
-int frmAbout::Px(int twips) const {
-    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    return qRound(twips * dpi / 1440.0);
-}
-
 QString frmAbout::VersionText() {
     return QStringLiteral("Version %1.%2.%3")
         .arg(PENWICK_VERSION_MAJOR)

@@ -1,5 +1,7 @@
 #pragma once
 // The About box: title, version and a one-line description. Enter and Escape close it.
+#include "platform/Twips.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -22,5 +24,5 @@ protected:
 
 private:
     void Form_Load();
-    int Px(int twips) const;
+    int Px(int twips) const { return TwipsToPixels(*this, static_cast<float>(twips)); }
 };

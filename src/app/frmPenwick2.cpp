@@ -9,6 +9,7 @@
 #include "components/editor/StyleRules.h"
 #include "components/editor/StyleSheet.h"
 #include "components/editor/Tabs.h"
+#include "platform/Guarded.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
@@ -46,16 +47,6 @@ frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, 
 
 frmPenwick2::~frmPenwick2() {
     Unload();
-}
-
-int frmPenwick2::Px(float twips) const {
-    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    return qRound(twips * dpi / 1440.0);
-}
-
-float frmPenwick2::Twips(int pixels) const {
-    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    return static_cast<float>(pixels * 1440.0 / dpi);
 }
 
 void frmPenwick2::CreateControls() {
@@ -209,15 +200,7 @@ void frmPenwick2::AddTabKeys() {
 }
 
 void frmPenwick2::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const Cancelled&) {
-        // The user stopped the work and knows it; what it would have changed is as it was.
-        mPlatform.SetMousePointer(this, MousePointer::Default);
-    } catch (const std::exception& failure) {
-        mPlatform.SetMousePointer(this, MousePointer::Default);
-        mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
-    }
+    ::Guarded(mPlatform, this, handler);
 }
 
 void frmPenwick2::Initialize() {

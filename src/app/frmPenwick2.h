@@ -5,6 +5,7 @@
 #include "app/AppEnvironment.h"
 #include "app/MainLayout.h"
 #include "app/TabRecord.h"
+#include "platform/Twips.h"
 
 #include <QMainWindow>
 
@@ -53,8 +54,8 @@ public:
     std::shared_ptr<FileLink> NewFileLink();
     QAction* Menu(const char* name) const;
     // Converts between twips and this window's pixels.
-    int Px(float twips) const;
-    float Twips(int pixels) const;
+    int Px(float twips) const { return TwipsToPixels(*this, twips); }
+    float Twips(int pixels) const { return PixelsToTwips(*this, pixels); }
 
     // --- opening files (documents/frmPenwick2Opening.cpp) ---
     // Reads the file that the current tab's link names into the tab, as a new document of its kind. A read

@@ -40,6 +40,9 @@ void frmPenwick2::AddTab() {
 
 void frmPenwick2::SwitchToTab(int32_t n) {
     if (mSwitching) return;
+    // Edits not yet announced (made by a call, announced when control returns to the event loop) belong
+    // to the tab shown now: announced during the switch they would be dropped, the tab left unmarked.
+    mInkwell->AnnounceEdits();
     mSwitching = true;
     if (n == 0) {
         mInkwell->SetDisplayText(QString());

@@ -4,6 +4,7 @@
 #include "codelib/PictureBox.h"
 #include "codelib/TabbedDialog.h"
 #include "components/data/DataEngine.h"
+#include "platform/Guarded.h"
 #include "platform/Platform.h"
 
 #include <QCloseEvent>
@@ -51,14 +52,6 @@ frmCodeLibrary::frmCodeLibrary(Platform& platform, const LibraryPlaces& places, 
 
 frmCodeLibrary::~frmCodeLibrary() {
     Unload();
-}
-
-int frmCodeLibrary::Px(float twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
-}
-
-float frmCodeLibrary::Twips(int pixels) const {
-    return static_cast<float>(pixels * 1440.0 / logicalDpiX());
 }
 
 void frmCodeLibrary::Place(QWidget* control, float left, float top, float width, float height) {
@@ -232,12 +225,7 @@ bool frmCodeLibrary::eventFilter(QObject* watched, QEvent* event) {
 
 void frmCodeLibrary::Guarded(const std::function<void()>& handler) {
     ++mHandlersRunning;
-    try {
-        handler();
-    } catch (const std::exception& failure) {
-        mPlatform.SetMousePointer(this, MousePointer::Default);
-        mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
-    }
+    ::Guarded(mPlatform, this, handler);
     if (--mHandlersRunning == 0 && mClosed) deleteLater();
 }
 

@@ -4,6 +4,7 @@
 // shows it; the "Modify" tab edits the current one. The window owns its four engine objects and shares
 // nothing with the main window.
 #include "codelib/LibraryFolder.h"
+#include "platform/Twips.h"
 
 #include <QDate>
 #include <QWidget>
@@ -41,8 +42,8 @@ public:
     bool IsClosed() const { return mClosed; }
     const QString& CodeText() const { return mCodeText; }
     // Twips to this window's pixels and back.
-    int Px(float twips) const;
-    float Twips(int pixels) const;
+    int Px(float twips) const { return TwipsToPixels(*this, twips); }
+    float Twips(int pixels) const { return PixelsToTwips(*this, pixels); }
 
     // --- the "Search" tab: the index of snippets ---
     TabbedDialog* SSTab1 = nullptr;

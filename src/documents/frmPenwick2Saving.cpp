@@ -6,19 +6,10 @@
 #include "components/editor/StyleSheet.h"
 #include "components/editor/Tabs.h"
 #include "components/filelink/FileInfoGuard.h"
+#include "components/text/AsciiCase.h"
 #include "documents/FileFilters.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
-
-#include <algorithm>
-#include <cctype>
-
-namespace {
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-}  // namespace
 
 bool frmPenwick2::SaveTab(int32_t& n) {
     TabRecord& t = Tab(n);
@@ -30,7 +21,7 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     // Marked saved only when the write worked: a failure raised here leaves the tab changed.
     if (!link.SaveFile(link.GetFileInfo(), d.Content())) return false;
     const FileInfo& info = link.GetFileInfo();
-    if (Upper(d.Content().Kind()) != Upper(info.Extension())) {
+    if (!SameIgnoringCase(d.Content().Kind(), info.Extension())) {
         // Saved under a new extension: the editor treats the text as the new kind of file.
         d.ClearMarks(-1);
         d.SetBaseDocument(mCodeContainers->BaseDocument().get());

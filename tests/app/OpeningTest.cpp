@@ -88,8 +88,7 @@ class CancelledOpening : public Opening {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        links.run = [this](QWidget*, const std::string&,
-                           const std::function<void(const TransferProgress&)>& work) {
+        platform.runWork = [this](QWidget*, const QString&, const LongWork& work) {
             if (!cancelling) return work([](uint64_t, uint64_t) { return true; });
             try {
                 work([](uint64_t, uint64_t) { return false; });

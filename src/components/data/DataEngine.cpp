@@ -5,6 +5,7 @@
 #include "components/data/StatementParser.h"
 #include "components/data/StatementRunner.h"
 #include "components/data/TableRows.h"
+#include "components/text/AsciiCase.h"
 
 #include <new>
 
@@ -239,8 +240,7 @@ int32_t DataEngine::ResultColumn(std::string_view name) const {
     RequireRows();
     const auto& columns = mResult.Columns();
     for (size_t i = 0; i < columns.size(); ++i)
-        if (TableSchema::SameName(mTable->schema.columns[columns[i]].name, name))
-            return static_cast<int32_t>(i);
+        if (SameIgnoringCase(mTable->schema.columns[columns[i]].name, name)) return static_cast<int32_t>(i);
     throw Failure("The rows of " + mTableName + " have no column " + std::string(name) + ".");
 }
 

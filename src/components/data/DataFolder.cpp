@@ -1,6 +1,7 @@
 #include "components/data/DataFolder.h"
 
 #include "components/base/Failure.h"
+#include "components/text/AsciiCase.h"
 #include "components/text/FileSystemCalls.h"
 #include "components/text/MemoryAdvice.h"
 #include "components/text/SafeFile.h"
@@ -149,7 +150,7 @@ std::string DataFolder::FindTable(std::string_view table) const {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(mPath, error)) {
         std::string name = entry.path().filename().string();
-        if (!TableSchema::SameName(name, wanted) || !entry.is_regular_file(error)) continue;
+        if (!SameIgnoringCase(name, wanted) || !entry.is_regular_file(error)) continue;
         if (!found.empty())
             throw Failure("The data folder holds more than one file for the table " + std::string(table) +
                           ".");

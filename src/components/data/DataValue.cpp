@@ -1,23 +1,15 @@
 #include "components/data/DataValue.h"
 
+#include "components/text/AsciiCase.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
 
 namespace {
 
-char FoldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 int CompareText(std::string_view a, std::string_view b) {
-    size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        char x = FoldCase(a[i]);
-        char y = FoldCase(b[i]);
-        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-    }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    if (const int folded = CompareIgnoringCase(a, b)) return folded;
     return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 

@@ -1,6 +1,7 @@
 #include "components/data/StatementParser.h"
 
 #include "components/base/Failure.h"
+#include "components/text/AsciiCase.h"
 
 #include <climits>
 
@@ -22,15 +23,15 @@ std::string Shown(const Token& token) {
 }
 
 void SetOption(TableDelimiters& delimiters, const std::string& key, const std::string& value) {
-    if (TableSchema::SameName(key, "extension")) {
-        if (!TableSchema::SameName(value, "dat")) throw Failure("Table files always have the extension dat.");
-    } else if (TableSchema::SameName(key, "delimited")) {
-        if (!TableSchema::SameName(value, "true")) throw Failure("Only delimited table files can be made.");
-    } else if (TableSchema::SameName(key, "RecordDelimiter")) {
+    if (SameIgnoringCase(key, "extension")) {
+        if (!SameIgnoringCase(value, "dat")) throw Failure("Table files always have the extension dat.");
+    } else if (SameIgnoringCase(key, "delimited")) {
+        if (!SameIgnoringCase(value, "true")) throw Failure("Only delimited table files can be made.");
+    } else if (SameIgnoringCase(key, "RecordDelimiter")) {
         delimiters.record = value;
-    } else if (TableSchema::SameName(key, "FieldDelimiter")) {
+    } else if (SameIgnoringCase(key, "FieldDelimiter")) {
         delimiters.field = value;
-    } else if (TableSchema::SameName(key, "TextQualifier")) {
+    } else if (SameIgnoringCase(key, "TextQualifier")) {
         delimiters.qualifier = value;
     } else {
         throw Failure("The table option " + key + " is not known.");
@@ -72,7 +73,7 @@ CreateStatement StatementParser::ParseCreate() {
     do {
         DataColumn column = ParseColumn();
         for (const DataColumn& other : create.columns)
-            if (TableSchema::SameName(other.name, column.name))
+            if (SameIgnoringCase(other.name, column.name))
                 throw Failure("The column " + column.name + " is named twice.");
         create.columns.push_back(std::move(column));
     } while (AcceptSymbol(","));
@@ -276,7 +277,7 @@ int64_t StatementParser::ParseNumber() {
 }
 
 bool StatementParser::IsWord(std::string_view keyword) const {
-    return Peek().kind == Token::Kind::Word && TableSchema::SameName(Peek().text, keyword);
+    return Peek().kind == Token::Kind::Word && SameIgnoringCase(Peek().text, keyword);
 }
 
 bool StatementParser::AcceptWord(std::string_view keyword) {

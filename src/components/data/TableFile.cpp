@@ -3,6 +3,7 @@
 #include "components/base/Failure.h"
 #include "components/data/TableRows.h"
 #include "components/text/MemoryAdvice.h"
+#include "components/text/Utf8.h"
 
 #include <array>
 #include <charconv>
@@ -216,7 +217,7 @@ private:
     DataValue Text(size_t column, std::string_view text) {
         const DataColumn& target = mSchema.columns[column];
         if (target.kind == DataColumn::Kind::Integer) Fail(target.name + " holds a text, not a whole number");
-        if (!TableSchema::IsUtf8(text)) Fail(target.name + " holds text that is not valid UTF-8");
+        if (!Utf8::IsValid(text)) Fail(target.name + " holds text that is not valid UTF-8");
         return DataValue::Slice(mBytes, text);
     }
 

@@ -55,6 +55,4 @@ public:
     // Table and column names: a letter or underscore, then letters, digits and underscores. A table's
     // name becomes a file name, so nothing else (no dot, no slash) may reach the file system.
     static bool IsName(std::string_view name);
-    static bool SameName(std::string_view a, std::string_view b);
-    static bool IsUtf8(std::string_view text);
 };

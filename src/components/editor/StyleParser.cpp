@@ -1,6 +1,9 @@
 #include "components/editor/StyleParser.h"
 
+#include "components/text/AsciiCase.h"
+#include "components/text/LineBreakScanner.h"
 #include "components/text/TextBlock.h"
+#include "components/text/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -39,17 +42,6 @@ const std::array<NamedColor, 16> kColorNames = {{
     {"aqua", RGB(0, 255, 255)},
 }};
 
-// Letter case is folded for ASCII only: other bytes pass through untouched, whatever they are.
-char LowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), LowerChar);
-    return out;
-}
-
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -78,7 +70,7 @@ std::string Quote(std::string_view text) {
         out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
     if (text.size() > kMax) {
         // Never end in the middle of a UTF-8 sequence.
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+        while (!out.empty() && Utf8::IsContinuation(out.back()))
             out.pop_back();
         if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
         out += "...";
@@ -91,10 +83,9 @@ class LineTable {
 public:
     explicit LineTable(std::string_view text) {
         mStarts.push_back(0);
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            if (text[i] == '\n' || text[i] == '\r') mStarts.push_back(i + 1);
-        }
+        LineBreakScanner breaks;
+        breaks.Scan(text, [this](size_t, size_t next, LineBreakScanner::Kind) { mStarts.push_back(next); });
+        breaks.Finish([&](size_t, size_t, LineBreakScanner::Kind) { mStarts.push_back(text.size()); });
     }
     size_t LineOf(size_t offset) const {
         return static_cast<size_t>(std::upper_bound(mStarts.begin(), mStarts.end(), offset) -
@@ -156,7 +147,7 @@ std::string BlankComments(std::string_view css, std::vector<size_t>& unclosed) {
 
 std::optional<int> HexDigit(char c) {
     if (IsDigit(c)) return c - '0';
-    c = LowerChar(c);
+    c = AsciiLower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return std::nullopt;
 }
@@ -200,7 +191,7 @@ std::optional<int32_t> ParseRgbFunction(std::string_view args) {
 
 std::optional<int32_t> ParseColor(std::string_view value) {
     if (!value.empty() && value.front() == '#') return ParseHexColor(value.substr(1));
-    const std::string lower = Lower(value);
+    const std::string lower = AsciiLowered(value);
     if (lower.starts_with("rgb(") && lower.ends_with(")"))
         return ParseRgbFunction(std::string_view(lower).substr(4, lower.size() - 5));
     for (const NamedColor& named : kColorNames)
@@ -231,7 +222,7 @@ std::optional<std::string> ParseFontFamily(std::string_view value) {
 
 // Points: "10", "10pt" or "10.5pt", rounded to whole points.
 std::optional<int> ParseFontSize(std::string_view value) {
-    std::string number = Lower(value);
+    std::string number = AsciiLowered(value);
     if (number.ends_with("pt")) number.resize(number.size() - 2);
     int whole = 0;
     size_t i = 0;
@@ -250,7 +241,7 @@ std::optional<int> ParseFontSize(std::string_view value) {
 }
 
 std::optional<bool> ParseFontWeight(std::string_view value) {
-    const std::string lower = Lower(value);
+    const std::string lower = AsciiLowered(value);
     if (lower == "bold") return true;
     if (lower == "normal") return false;
     if (lower.empty() || lower.size() > 4 || !std::all_of(lower.begin(), lower.end(), IsDigit))
@@ -261,7 +252,7 @@ std::optional<bool> ParseFontWeight(std::string_view value) {
 }
 
 std::optional<bool> ParseFontStyle(std::string_view value) {
-    const std::string lower = Lower(value);
+    const std::string lower = AsciiLowered(value);
     if (lower == "italic") return true;
     if (lower == "normal") return false;
     return std::nullopt;
@@ -340,7 +331,7 @@ std::vector<std::string> ParseSelectors(const Context& c, size_t start, size_t e
     const std::string_view text = c.text.substr(0, end);  // a search past the rule would make files quadratic
     while (from <= end) {
         const size_t comma = std::min(text.find(',', from), end);
-        const std::string selector = Lower(Trim(c.text.substr(from, comma - from)));
+        const std::string selector = AsciiLowered(Trim(c.text.substr(from, comma - from)));
         if (!ValidSelector(selector)) {
             c.Note(start, selector.empty() ? "empty selector in " + Quote(c.text.substr(start, end - start))
                                            : "unknown selector " + Quote(selector));
@@ -363,7 +354,7 @@ bool ApplyDeclaration(const Context& c, size_t start, size_t end, bool editor, S
         c.Note(start, "expected 'property: value' but found " + Quote(declaration));
         return false;
     }
-    const std::string name = Lower(Trim(declaration.substr(0, colon)));
+    const std::string name = AsciiLowered(Trim(declaration.substr(0, colon)));
     const std::string_view value = Trim(declaration.substr(colon + 1));
     const Property* property = FindProperty(name);
     if (!property) {

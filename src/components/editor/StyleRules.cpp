@@ -1,14 +1,10 @@
 #include "components/editor/StyleRules.h"
 
+#include "components/text/AsciiCase.h"
+
 namespace {
 int32_t Pick(int32_t mine, int32_t base) {
     return mine != -1 ? mine : base;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 }  // namespace
 
@@ -29,8 +25,8 @@ StyleProperties StyleProperties::Over(const StyleProperties& base) const {
 }
 
 StyleProperties StyleRules::For(const std::string& kind, const std::string& token) const {
-    const std::string k = Lower(kind);
-    const std::string t = Lower(token);
+    const std::string k = AsciiLowered(kind);
+    const std::string t = AsciiLowered(token);
     StyleProperties result;
     // From the most general to the most particular: each layer wins over the ones before it.
     const std::string layers[] = {"editor", t.empty() ? "" : "*." + t, k, t.empty() ? "" : k + "." + t};
@@ -42,6 +38,6 @@ StyleProperties StyleRules::For(const std::string& kind, const std::string& toke
 }
 
 const StyleProperties* StyleRules::Find(const std::string& selector) const {
-    auto it = rules.find(Lower(selector));
+    auto it = rules.find(AsciiLowered(selector));
     return it == rules.end() ? nullptr : &it->second;
 }

@@ -1,5 +1,7 @@
 #include "components/editor/TextMode.h"
 
+#include "components/text/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -25,26 +27,19 @@ const std::array<ExtensionKind, 13> kExtensions = {{
     {"aspx", "asp"},
     {"txt", "txt"},
 }};
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
-}
 }  // namespace
 
 std::string KindForExtension(const std::string& extension) {
     std::string_view bare = extension;
     if (bare.starts_with('.')) bare.remove_prefix(1);
-    const std::string lower = Lower(bare);
+    const std::string lower = AsciiLowered(bare);
     for (const ExtensionKind& e : kExtensions)
         if (e.extension == lower) return std::string(e.kind);
     return "txt";
 }
 
 TextModeValue ModeForKind(const std::string& kind) {
-    const std::string lower = Lower(kind);
+    const std::string lower = AsciiLowered(kind);
     if (lower == "html") return ModeHtml;
     if (lower == "php") return ModePhp;
     if (lower == "css") return ModeCss;

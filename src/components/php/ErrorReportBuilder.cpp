@@ -3,6 +3,7 @@
 #include "components/text/MemoryAdvice.h"
 #include "components/text/TextBlock.h"
 #include "components/text/TextSpan.h"
+#include "components/text/Utf8.h"
 
 #include <filesystem>
 
@@ -50,21 +51,6 @@ size_t FindMarkup(std::string_view text, size_t from) {
     for (; from < text.size(); ++from)
         if (kIsMarkup[static_cast<unsigned char>(text[from])]) return from;
     return npos;
-}
-
-// The bytes of a UTF-8 character, told by its first byte (a byte that cannot start one counts as one).
-size_t Utf8Length(unsigned char lead) {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
-// How many bytes at the end of piece begin a character that goes on past it (0 to 3).
-size_t UnfinishedTail(std::string_view piece) {
-    for (size_t back = 1; back <= std::min<size_t>(3, piece.size()); ++back) {
-        const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
-        if ((c & 0xC0) == 0x80) continue;
-        return Utf8Length(c) > back ? back : 0;
-    }
-    return 0;
 }
 
 // Cuts the line number off the place of an entry ("site/page.php on line 7", or "site/page.php:7" as an
@@ -152,13 +138,14 @@ std::string ErrorReportBuilder::AddLogFile(const std::string& path, const SafeFi
 
 // The last line of a log need not end with a break.
 void ErrorReportBuilder::EndLog() {
+    mBreaks.Finish([this](size_t, size_t, LineBreakScanner::Kind) { EndLine({}); });
     if (!mCarry.empty()) AddLine(mCarry);
     ForgetPieces();
 }
 
 void ErrorReportBuilder::ForgetPieces() {
     mCarry.clear();
-    mPendingCr = false;
+    mBreaks.Reset();
     mUnfinished.clear();
     mFileStart.clear();
 }
@@ -179,18 +166,18 @@ bool ErrorReportBuilder::AddFilePiece(std::string_view piece) {
 bool ErrorReportBuilder::AddUtf8Piece(std::string_view piece) {
     if (!mUnfinished.empty()) {
         // The character begun at the end of the last piece, whole: its lead byte says how long it is.
-        const size_t length = Utf8Length(static_cast<unsigned char>(mUnfinished[0]));
+        const size_t length = Utf8::LengthFromLead(mUnfinished[0]);
         const size_t missing = std::min(length - mUnfinished.size(), piece.size());
         mUnfinished.append(piece.substr(0, missing));
         piece.remove_prefix(missing);
         if (mUnfinished.size() < length) return true;
-        if (!TextEncoding::IsUtf8(mUnfinished)) return false;
+        if (!Utf8::IsValid(mUnfinished)) return false;
         AddPiece(mUnfinished);
         mUnfinished.clear();
     }
-    const size_t tail = UnfinishedTail(piece);
+    const size_t tail = Utf8::UnfinishedTail(piece);
     const std::string_view whole = piece.substr(0, piece.size() - tail);
-    if (!TextEncoding::IsUtf8(whole)) return false;
+    if (!Utf8::IsValid(whole)) return false;
     AddPiece(whole);
     mUnfinished.assign(piece.substr(whole.size()));
     return true;
@@ -198,30 +185,11 @@ bool ErrorReportBuilder::AddUtf8Piece(std::string_view piece) {
 
 void ErrorReportBuilder::AddPiece(std::string_view piece) {
     size_t start = 0;
-    if (mPendingCr) {
-        mPendingCr = false;
-        if (!piece.empty() && piece.front() == '\n') start = 1;
-    }
-    // Each kind of break is looked for once and kept until passed: a log without CRs is scanned for one
-    // CR, not once a line.
-    size_t lf = piece.find('\n', start);
-    size_t cr = piece.find('\r', start);
-    while (start < piece.size()) {
-        if (lf < start) lf = piece.find('\n', start);
-        if (cr < start) cr = piece.find('\r', start);
-        const size_t end = std::min(lf, cr);
-        if (end == npos) {
-            mCarry.append(piece.substr(start));
-            return;
-        }
-        EndLine(piece.substr(start, end - start));
-        start = end + 1;
-        if (piece[end] != '\r') continue;
-        if (start == piece.size())
-            mPendingCr = true;
-        else if (piece[start] == '\n')
-            ++start;
-    }
+    const size_t open = mBreaks.Scan(piece, [&](size_t lineEnd, size_t next, LineBreakScanner::Kind) {
+        EndLine(piece.substr(start, lineEnd - start));
+        start = next;
+    });
+    mCarry.append(piece.substr(start, open - start));
 }
 
 void ErrorReportBuilder::EndLine(std::string_view tail) {

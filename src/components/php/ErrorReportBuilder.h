@@ -8,6 +8,7 @@
 // and becomes the row
 //   <a href='Line#12'>12:  PHP Warning:  Undefined variable $x</a><br>
 // The message and the number are escaped: they hold text that visitors of the site chose.
+#include "components/text/LineBreakScanner.h"
 #include "components/text/SafeFile.h"
 
 #include <string>
@@ -53,10 +54,9 @@ private:
     std::string mFileName;
     size_t mRows = 0;
     std::string mReport;
-    // The start of a line that the last piece left unfinished, and whether that piece ended in a CR
-    // whose LF may open the next one.
+    // Where the lines of the pieces end, and the start of a line that the last piece left unfinished.
+    LineBreakScanner mBreaks;
     std::string mCarry;
-    bool mPendingCr = false;
     // The first bytes of a character that the last piece of a file began and the next one ends.
     std::string mUnfinished;
     // The first bytes of a log file, until it is known whether they are a byte-order mark.

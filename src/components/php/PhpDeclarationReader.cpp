@@ -1,7 +1,7 @@
 #include "components/php/PhpDeclarationReader.h"
 
+#include "components/text/AsciiCase.h"
 #include "components/text/TextSpan.h"
-#include "components/web/AsciiCase.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "components/remote/RemoteListing.h"
 
+#include "components/text/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -11,9 +13,8 @@ namespace {
 const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                "jul", "aug", "sep", "oct", "nov", "dec"};
 
-int MonthIndex(std::string month) {
-    std::transform(month.begin(), month.end(), month.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+int MonthIndex(const std::string& name) {
+    const std::string month = AsciiLowered(name);
     for (int i = 0; i < 12; ++i)
         if (month == kMonths[i]) return i;
     return -1;
@@ -50,13 +51,6 @@ bool SkipFields(const std::string& line, int count, std::vector<std::string>& fi
         position = end;
     }
     return true;
-}
-
-std::string Lower(const std::string& text) {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return lower;
 }
 
 }  // namespace
@@ -124,8 +118,8 @@ bool ParseLine(const std::string& line, int64_t now, RemoteListedEntry& listed) 
 void Sort(std::vector<RemoteEntry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const RemoteEntry& a, const RemoteEntry& b) {
         if (a.isFolder != b.isFolder) return a.isFolder;
-        std::string lowerA = Lower(a.name), lowerB = Lower(b.name);
-        return lowerA != lowerB ? lowerA < lowerB : a.name < b.name;
+        const int folded = CompareIgnoringCase(a.name, b.name);
+        return folded != 0 ? folded < 0 : a.name < b.name;
     });
 }
 

@@ -4,7 +4,6 @@
 #include "components/text/SafeFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -18,73 +17,44 @@ std::string_view BytesOf(TextBlock::LineBreak lineBreak) {
 
 // Calls f(line) for each line of text, without its break.
 template <class F> void ForEachLine(std::string_view text, F&& f) {
+    LineBreakScanner breaks;
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        f(text.substr(start, end - start));
-        bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
-        start = end + (crlf ? 2 : 1);
-    }
+    const auto line = [&](size_t lineEnd, size_t next, TextBlock::LineBreak) {
+        f(text.substr(start, lineEnd - start));
+        start = next;
+    };
+    const size_t open = breaks.Scan(text, line);
+    bool closingCr = false;
+    breaks.Finish([&](size_t, size_t, TextBlock::LineBreak) { closingCr = true; });
+    // The last line, when it holds text or a closing CR ends it ("a\n" is one line).
+    if (start < open || closingCr) f(text.substr(start, open - start));
 }
 
-// Finds the breaks in one piece of the text. A CR at the end of a piece may be the first half of a
-// CRLF whose LF starts the next piece, so it stays pending until the next byte is seen.
-class BreakScanner {
+// Records the breaks of the text in a line index, one piece of the text at a time.
+class LineIndexer {
 public:
-    BreakScanner(size_t textSize, std::vector<size_t>& lineStarts, size_t* counts)
+    LineIndexer(size_t textSize, std::vector<size_t>& lineStarts, size_t* counts)
         : mTextSize(textSize), mLineStarts(lineStarts), mCounts(counts) {}
 
     void Scan(const char* data, size_t size, size_t offset) {
-        const char* p = data;
-        const char* end = data + size;
-        if (mPendingCr && p < end) {
-            mPendingCr = false;
-            bool lf = *p == '\n';
-            Break(lf ? TextBlock::LineBreak::CRLF : TextBlock::LineBreak::CR, offset + lf);
-            p += lf;
-        }
-        // Two memchr cursors: each byte is looked at about twice, at memchr speed.
-        const char* lf = Find(p, end, '\n');
-        const char* cr = Find(p, end, '\r');
-        while (p < end) {
-            if (lf < p) lf = Find(p, end, '\n');
-            if (cr < p) cr = Find(p, end, '\r');
-            const char* at = std::min(lf, cr);
-            if (at == end) break;
-            p = at + 1;
-            if (*at == '\n') {
-                Break(TextBlock::LineBreak::LF, offset + (p - data));
-            } else if (p == end) {
-                mPendingCr = true;
-            } else {
-                bool crlf = *p == '\n';
-                p += crlf;
-                Break(crlf ? TextBlock::LineBreak::CRLF : TextBlock::LineBreak::CR, offset + (p - data));
-            }
-        }
+        mBreaks.Scan({data, size},
+                     [&](size_t, size_t next, TextBlock::LineBreak kind) { Break(kind, offset + next); });
     }
-
     void Finish() {
-        if (mPendingCr) Break(TextBlock::LineBreak::CR, mTextSize);
+        mBreaks.Finish([this](size_t, size_t, TextBlock::LineBreak kind) { Break(kind, mTextSize); });
     }
 
 private:
-    static const char* Find(const char* from, const char* end, char c) {
-        auto found = static_cast<const char*>(std::memchr(from, c, end - from));
-        return found ? found : end;
-    }
-
     // A break at the very end starts no further line: "a\n" is one line.
     void Break(TextBlock::LineBreak kind, size_t nextLine) {
         ++mCounts[static_cast<int>(kind)];
         if (nextLine < mTextSize) mLineStarts.push_back(nextLine);
     }
 
+    LineBreakScanner mBreaks;
     size_t mTextSize;
     std::vector<size_t>& mLineStarts;
     size_t* mCounts;
-    bool mPendingCr = false;
 };
 
 }  // namespace
@@ -245,17 +215,13 @@ TextBlock::LineBreak TextBlock::DominantLineBreak() const {
         EnsureLineIndex();
     } else {
         // A large text whose index is not built yet (it was just loaded): its first megabyte decides.
+        LineBreakScanner breaks;
         size_t left = kSample;
-        char previous = '\0';
         mText.ForEachPiece([&](const char* data, size_t size) {
-            for (size_t i = 0; i < size && left > 0; ++i, --left) {
-                const char c = data[i];
-                if (c == '\n')
-                    ++sampled[static_cast<int>(previous == '\r' ? LineBreak::CRLF : LineBreak::LF)];
-                else if (previous == '\r')
-                    ++sampled[static_cast<int>(LineBreak::CR)];
-                previous = c;
-            }
+            const size_t taken = std::min(size, left);
+            left -= taken;
+            breaks.Scan({data, taken},
+                        [&](size_t, size_t, LineBreak kind) { ++sampled[static_cast<int>(kind)]; });
         });
         counts = sampled;
     }
@@ -280,7 +246,7 @@ void TextBlock::EnsureLineIndex() const {
 
 void TextBlock::IndexFrom(size_t lineStart) const {
     if (lineStart < Size()) mLineStarts.push_back(lineStart);
-    BreakScanner scanner(Size(), mLineStarts, mBreakCounts);
+    LineIndexer scanner(Size(), mLineStarts, mBreakCounts);
     size_t offset = 0;
     mText.ForEachPiece([&](const char* data, size_t size) {
         // Only the part from lineStart on is new to the index.

@@ -3,6 +3,7 @@
 // is one allocation, not a million. The buffer holds every line's own line break (CRLF, LF or CR), so a
 // file read and written back keeps its bytes; the file's encoding and byte-order mark are remembered.
 #include "components/text/GapBuffer.h"
+#include "components/text/LineBreakScanner.h"
 #include "components/text/SafeFile.h"
 #include "components/text/TextEncoding.h"
 
@@ -13,7 +14,7 @@
 
 class TextBlock {
 public:
-    enum class LineBreak { LF, CRLF, CR };
+    using LineBreak = LineBreakScanner::Kind;  // LF, CRLF, CR
 
     // --- reading and writing files ---
     // Answers false (and leaves the block empty) when the file cannot be read.

@@ -1,14 +1,13 @@
 #include "components/text/TextEncoding.h"
 
 #include "components/base/Failure.h"
+#include "components/text/AsciiCase.h"
+#include "components/text/Utf8.h"
 
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <iconv.h>
 #include <optional>
 #include <string_view>
@@ -22,61 +21,6 @@ constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 constexpr std::string_view kLatin1 = "ISO-8859-1";
 // Enough for the detector to be sure; feeding it a whole 100 MB file would only cost time.
 constexpr size_t kDetectorSample = 4 << 20;
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Length of the UTF-8 sequence at p, or 0 when it is not a well-formed one (overlong forms,
-// surrogates and values beyond U+10FFFF are not).
-size_t SequenceLength(const unsigned char* p, const unsigned char* end) {
-    unsigned c = p[0];
-    size_t left = end - p;
-    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return 0;
-        if (c == 0xE0 && p[1] < 0xA0) return 0;
-        if (c == 0xED && p[1] > 0x9F) return 0;
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) return 0;
-        if (c == 0xF0 && p[1] < 0x90) return 0;
-        if (c == 0xF4 && p[1] > 0x8F) return 0;
-        return 4;
-    }
-    return 0;
-}
-
-// Runs on every file that is opened, so plain ASCII is skipped eight bytes at a time.
-bool IsValidUtf8(std::string_view text) {
-    auto p = reinterpret_cast<const unsigned char*>(text.data());
-    auto end = p + text.size();
-    while (p < end) {
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL) break;
-            p += 8;
-        }
-        if (p == end) break;
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        size_t length = SequenceLength(p, end);
-        if (length == 0) return false;
-        p += length;
-    }
-    return true;
-}
 
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
@@ -99,7 +43,7 @@ std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
         auto c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() && IsContinuation(utf8[i + 1])) {
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() && Utf8::IsContinuation(utf8[i + 1])) {
             out += static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
         } else {
             return std::nullopt;
@@ -167,9 +111,9 @@ std::string DetectCharset(std::string_view bytes) {
 }
 
 std::string_view BomOf(const std::string& charset) {
-    if (SameName(charset, "UTF-8")) return kUtf8Bom;
-    if (SameName(charset, "UTF-16LE")) return kUtf16LeBom;
-    if (SameName(charset, "UTF-16BE")) return kUtf16BeBom;
+    if (SameIgnoringCase(charset, "UTF-8")) return kUtf8Bom;
+    if (SameIgnoringCase(charset, "UTF-16LE")) return kUtf16LeBom;
+    if (SameIgnoringCase(charset, "UTF-16BE")) return kUtf16BeBom;
     return {};
 }
 
@@ -186,16 +130,13 @@ std::optional<std::string> DecodeExactly(std::string_view bytes, const std::stri
 // whose 0x80-0x9F are printable characters (the euro sign) rather than control codes. A guess of
 // UTF-8 is dropped: the bytes are known not to be, and iconv lets some malformed UTF-8 through.
 std::vector<std::string> Candidates(std::string charset) {
-    if (SameName(charset, "ISO-8859-1") || SameName(charset, "ASCII")) return {"WINDOWS-1252"};
-    if (charset.empty() || SameName(charset, "UTF-8")) return {};
+    if (SameIgnoringCase(charset, "ISO-8859-1") || SameIgnoringCase(charset, "ASCII"))
+        return {"WINDOWS-1252"};
+    if (charset.empty() || SameIgnoringCase(charset, "UTF-8")) return {};
     return {charset};
 }
 
 }  // namespace
-
-bool TextEncoding::IsUtf8(std::string_view bytes) {
-    return IsValidUtf8(bytes);
-}
 
 std::string TextEncoding::Decode(std::string bytes, TextEncoding& detected) {
     detected = TextEncoding{};
@@ -214,7 +155,7 @@ std::string TextEncoding::Decode(std::string bytes, TextEncoding& detected) {
         }
         break;
     }
-    if (IsUtf8(view)) return bytes;
+    if (Utf8::IsValid(view)) return bytes;
     for (const std::string& charset : Candidates(DetectCharset(view))) {
         if (auto text = DecodeExactly(view, charset)) {
             detected = {charset, false};
@@ -227,9 +168,9 @@ std::string TextEncoding::Decode(std::string bytes, TextEncoding& detected) {
 
 std::string TextEncoding::Encode(const std::string& utf8) const {
     std::string out(bom ? BomOf(charset) : std::string_view());
-    if (SameName(charset, "UTF-8")) return out + utf8;
+    if (SameIgnoringCase(charset, "UTF-8")) return out + utf8;
     std::optional<std::string> bytes =
-        SameName(charset, kLatin1) ? Utf8ToLatin1(utf8) : Convert(charset, "UTF-8", utf8);
+        SameIgnoringCase(charset, kLatin1) ? Utf8ToLatin1(utf8) : Convert(charset, "UTF-8", utf8);
     if (!bytes) throw Failure("the text has characters that " + charset + " cannot hold");
     return out + *bytes;
 }

@@ -11,9 +11,8 @@ struct TextEncoding {
 
     bool operator==(const TextEncoding&) const = default;
 
-    // Whether bytes are well-formed UTF-8 as they stand: what Decode keeps unchanged.
-    static bool IsUtf8(std::string_view bytes);
-    // Detects the encoding of bytes and converts them to UTF-8 (without the BOM).
+    // Detects the encoding of bytes and converts them to UTF-8 (without the BOM); well-formed UTF-8
+    // is kept as it stands.
     static std::string Decode(std::string bytes, TextEncoding& detected);
     // Converts UTF-8 text back into this encoding, BOM included.
     std::string Encode(const std::string& utf8) const;

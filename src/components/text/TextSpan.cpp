@@ -1,22 +1,15 @@
 #include "components/text/TextSpan.h"
 
+#include "components/text/AsciiCase.h"
+
 #include <algorithm>
 
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-char Folded(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsLetter(char c) {
-    return Folded(c) >= 'a' && Folded(c) <= 'z';
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return Folded(x) == Folded(y); });
+    return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z';
 }
 
 // The byte of the delimiter that candidates are looked for by: its last one that is not a letter, which
@@ -29,7 +22,7 @@ size_t AnchorOf(std::string_view delimiter) {
 }
 
 std::string_view BothCases(char letter, char (&both)[2]) {
-    both[0] = Folded(letter);
+    both[0] = AsciiLower(letter);
     both[1] = static_cast<char>(both[0] - 'a' + 'A');
     return {both, 2};
 }

@@ -1,6 +1,6 @@
 #include "components/web/HtmlAttributeList.h"
 
-#include "components/web/AsciiCase.h"
+#include "components/text/AsciiCase.h"
 
 std::optional<HtmlAttribute> HtmlAttributeList::Item(std::string_view name) const {
     for (const HtmlAttribute& attribute : mItems)

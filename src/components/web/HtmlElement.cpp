@@ -1,7 +1,7 @@
 #include "components/web/HtmlElement.h"
 
+#include "components/text/AsciiCase.h"
 #include "components/text/TextBlock.h"
-#include "components/web/AsciiCase.h"
 #include "components/web/HtmlAttributeList.h"
 #include "components/web/HtmlElementList.h"
 

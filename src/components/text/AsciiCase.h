@@ -1,0 +1,21 @@
+#pragma once
+// Letter case folded for the ASCII letters only. The names Penwick compares this way (HTML names, file
+// extensions, column names, charsets, month names) are ASCII; every other byte, a piece of a UTF-8
+// character included, passes through unchanged whatever the locale says.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+constexpr char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Inline: searches call it at every candidate position.
+inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+std::string AsciiLowered(std::string_view text);
+// Negative, zero or positive as a sorts before, with or after b, letters compared as lower case and
+// bytes as unsigned.
+int CompareIgnoringCase(std::string_view a, std::string_view b);
