@@ -70,6 +70,12 @@ void frmPenwick2::CreateControls() {
     mInkwell->setObjectName(QStringLiteral("Inkwell1"));
     mInkwell->setGeometry(Px(960), Px(1800), Px(9255), Px(6855));
     mInkwell->setVisible(false);
+    // A find through a large text runs the way transfers do: the window paints, Cancel stops it.
+    if (mLinkServices.run)
+        mInkwell->SetRunner(
+            [this](const std::string& label, const std::function<void(const TransferProgress&)>& work) {
+                mLinkServices.run(this, label, work);
+            });
     mStatusText = new QLabel(this);
     mStatusText->setObjectName(QStringLiteral("StatusBar1"));
     mStatusText->setTextFormat(Qt::PlainText);

@@ -1,12 +1,16 @@
 #pragma once
 // The code editor control: a QScintilla editor with line numbers and a lexer per kind of file, and an
 // "Errors" pane beside it that shows HTML which the host supplies on request.
+#include "components/base/TransferProgress.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class EditDocument;
 class Platform;
@@ -24,8 +28,15 @@ struct StyleRules;
 class Inkwell : public QWidget {
     Q_OBJECT
 public:
+    // Runs long work (a find through a large text) so that the window keeps painting, with progress and
+    // Cancel, the way the host runs transfers; progress answers false once the user cancelled.
+    using Runner = std::function<void(const std::string& label,
+                                      const std::function<void(const TransferProgress&)>& work)>;
+
     explicit Inkwell(Platform& platform, QWidget* parent = nullptr);
     ~Inkwell() override;
+    // Without a runner, long work runs on the caller's thread.
+    void SetRunner(Runner run) { mRun = std::move(run); }
 
     // --- placement ---
     void SetHoldRedraw(bool hold);
@@ -51,7 +62,7 @@ public:
     void SetSearchText(const QString& text);
     const QString& SearchText() const { return mSearchText; }
     // Finds and selects the next occurrence after the caret, wrapping round; says when there is none.
-    // Answers whether it found one.
+    // Answers whether it found one (not when the user cancelled a long search).
     bool FindNext();
     // Moves the caret to the start of line (counting from 1, clamped to the document) and shows it.
     void GotoLine(int64_t line);
@@ -108,10 +119,16 @@ private:
     void UpdateLineNumberWidth(bool force);
     long ValidPosition(long position) const;
     long FindBetween(const QByteArray& needle, long start, long end) const;
+    // The first occurrence from from on, wrapping round, found in the editor's text in place: start and
+    // end, or -1 when there is none or the user cancelled (then cancelled is set).
+    std::pair<long, long> FindInText(const QByteArray& needle, long from, bool& cancelled);
+    // The editor's own search, which folds every letter of Unicode and so serves other search texts.
+    std::pair<long, long> FindWithEditor(const QByteArray& needle, long from) const;
     bool IsFileDrop(const QEvent* event) const;
     void DropFiles(class QDropEvent* event);
 
     Platform& mPlatform;
+    Runner mRun;
     QsciScintilla* mEditor;
     QTextBrowser* mErrors;
     QToolButton* mErrorsButton;

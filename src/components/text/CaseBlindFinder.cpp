@@ -1,0 +1,89 @@
+#include "components/text/CaseBlindFinder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";  // folds to "k"
+constexpr std::string_view kLongS = "\xC5\xBF";           // folds to "s"
+
+// Plain arithmetic without a table or a branch, so the compiler turns the loop over a slice into vector
+// instructions: lowering 4 MB then costs less than a millisecond.
+inline unsigned char Lower(unsigned char c) {
+    return static_cast<unsigned char>(c + ((static_cast<unsigned char>(c - 'A') < 26u) << 5));
+}
+
+void LowerInto(std::string& out, std::string_view in) {
+    out.resize(in.size());
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    const auto* from = reinterpret_cast<const unsigned char*>(in.data());
+    for (size_t i = 0; i < in.size(); ++i)
+        to[i] = Lower(from[i]);
+}
+}  // namespace
+
+CaseBlindFinder::CaseBlindFinder(std::string_view needle, TransferProgress progress, uint64_t total)
+    : mProgress(std::move(progress)), mTotal(total) {
+    LowerInto(mNeedle, needle);
+    mHandles = !needle.empty() && std::all_of(needle.begin(), needle.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    mFoldsK = mNeedle.find('k') != std::string::npos;
+    mFoldsS = mNeedle.find('s') != std::string::npos;
+}
+
+CaseBlindFinder::Match CaseBlindFinder::Find(std::string_view text, size_t from, size_t to) {
+    to = std::min(to, text.size());
+    // A match starting near a slice's end runs on into the next one; a folded character is longer
+    // than the letter it folds to, three bytes at most.
+    const size_t overlap = 3 * mNeedle.size();
+    for (size_t start = from; start < to && mHandles && !mCancelled;) {
+        const size_t end = std::min(start + kSliceBytes, to);
+        const size_t windowEnd = std::min(end + overlap, text.size());
+        const Match found = FindInWindow(text.substr(start, windowEnd - start), end - start);
+        if (found.Found()) return {start + found.position, found.length};
+        mSearched += end - start;
+        if (mProgress && !mProgress(mSearched, mTotal)) mCancelled = true;
+        start = end;
+    }
+    return {};
+}
+
+// The first match in window that starts before starts.
+CaseBlindFinder::Match CaseBlindFinder::FindInWindow(std::string_view window, size_t starts) {
+    if (MayHoldFoldingCharacter(window)) return FindFolding(window, starts);
+    LowerInto(mLowered, window);
+    const void* hit = memmem(mLowered.data(), mLowered.size(), mNeedle.data(), mNeedle.size());
+    if (!hit) return {};
+    const auto at = static_cast<size_t>(static_cast<const char*>(hit) - mLowered.data());
+    return at < starts ? Match{at, mNeedle.size()} : Match{};
+}
+
+bool CaseBlindFinder::MayHoldFoldingCharacter(std::string_view window) const {
+    return (mFoldsK && window.find(kKelvinSign) != std::string_view::npos) ||
+           (mFoldsS && window.find(kLongS) != std::string_view::npos);
+}
+
+CaseBlindFinder::Match CaseBlindFinder::FindFolding(std::string_view window, size_t starts) const {
+    for (size_t at = 0; at < starts && at < window.size(); ++at) {
+        const size_t length = MatchAt(window, at);
+        if (length != kNotFound) return {at, length};
+    }
+    return {};
+}
+
+// The length in window's bytes of the match starting at at, or kNotFound.
+size_t CaseBlindFinder::MatchAt(std::string_view window, size_t at) const {
+    size_t pos = at;
+    for (const char letter : mNeedle) {
+        if (pos < window.size() && Lower(static_cast<unsigned char>(window[pos])) == letter) {
+            ++pos;
+        } else if (letter == 'k' && window.substr(pos, kKelvinSign.size()) == kKelvinSign) {
+            pos += kKelvinSign.size();
+        } else if (letter == 's' && window.substr(pos, kLongS.size()) == kLongS) {
+            pos += kLongS.size();
+        } else {
+            return kNotFound;
+        }
+    }
+    return pos - at;
+}
