@@ -5,37 +5,9 @@
 #include "BenchReport.h"
 #include "BenchWindow.h"
 
-#include "platform/TransferRunner.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-
-namespace {
-
-FileLinkServices ThreadedLinks() {
-    FileLinkServices links;
-    links.run = [](QWidget* owner, const std::string& label,
-                   const std::function<void(const TransferProgress&)>& work) {
-        TransferRunner::Run(owner, QString::fromStdString(label), work);
-    };
-    return links;
-}
-
-// Names path as the new tab's file and opens it; answers whether the tab shows the whole file.
-bool OpenInNewTab(bench::BenchWindow& w, const std::string& path) {
-    w.Window().mnuNew_Click();
-    TabRecord& record = w.Window().Tab(w.Window().TabCount());
-    FileInfo info;
-    info.SetFullPath(path);
-    record.File->SetFileInfo(info);
-    w.Window().OpenIntoTab();
-    w.Paint();
-    return record.Document->Content().Size() == bench::kBigFileBytes &&
-           w.EditorLength() == long(bench::kBigFileBytes);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     bench::UseOffscreenPlatform();
@@ -46,11 +18,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (bench::ReadWhole(path).size() != bench::kBigFileBytes) return 1;  // both sides from the page cache
 
-    bench::BenchWindow w(ThreadedLinks());
+    bench::BenchWindow w(bench::ThreadedLinks());
     std::vector<double> open;
     for (int round = 0; round < 4; ++round) {
         const double start = bench::NowMs();
-        if (!OpenInNewTab(w, path)) {
+        if (!w.OpenInNewTab(path, bench::kBigFileBytes)) {
             std::fprintf(stderr, "open_100mb: the tab does not show the whole file\n");
             return 1;
         }

@@ -56,8 +56,9 @@ public:
     float Twips(int pixels) const;
 
     // --- opening files ---
-    // Reads the file that the current tab's link names into the tab, as a new document of its kind.
-    void OpenIntoTab();
+    // Reads the file that the current tab's link names into the tab, as a new document of its kind. When
+    // the user cancels, the tab keeps its document and its link names before again.
+    void OpenIntoTab(const FileInfo& before = FileInfo());
     void mnuOpenNetwork_Click();
     void mnuOpenFromFTP_Click();
     // Opens each file a group file lists in a tab of its own, on the group's server.

@@ -4,6 +4,7 @@
 #include "components/editor/InkwellBuffers.h"
 #include "components/editor/InkwellEditor.h"
 #include "components/editor/InkwellLexers.h"
+#include "components/editor/InkwellLoader.h"
 #include "components/editor/TabView.h"
 #include "components/editor/TextMode.h"
 #include "components/text/CaseBlindFinder.h"
@@ -225,19 +226,22 @@ bool Inkwell::ShowViewBuffer(TextBlock& text, TabView& view) {
     }
     buffer = mBuffers->Create(text.Size());
     ShowBuffer(buffer);
-    // Code page and tab width belong to the buffer, not to the editor.
-    Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
-    Send(Sci::SCI_SETTABWIDTH, 4);
+    SetUpBuffer();
     view.SetEditorBuffer(buffer, mBuffers->Releaser());
     return true;
+}
+
+void Inkwell::SetUpBuffer() {
+    // Code page and tab width belong to the buffer shown, not to the editor.
+    Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+    Send(Sci::SCI_SETTABWIDTH, 4);
 }
 
 void* Inkwell::BlankBuffer() {
     if (!mBlankBuffer) {
         mBlankBuffer = mBuffers->Create(0);
         ShowBuffer(mBlankBuffer);
-        Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
-        Send(Sci::SCI_SETTABWIDTH, 4);
+        SetUpBuffer();
         mLexers->SetLanguage(*mEditor, LexerFamily::Plain);
     }
     return mBlankBuffer;
@@ -252,6 +256,21 @@ void Inkwell::FillBuffer(const TextBlock& text) {
 }
 
 // --- what is shown ---
+
+std::unique_ptr<InkwellLoader> Inkwell::NewLoader(uint64_t bytes) {
+    // Below this, filling the buffer on the window's thread takes a few milliseconds.
+    constexpr uint64_t kLoadAsideBytes = 1u << 20;
+    if (bytes < kLoadAsideBytes) return nullptr;
+    return std::make_unique<InkwellLoader>(*mEditor, bytes, InkwellBuffers::NeedsPlain(bytes));
+}
+
+void Inkwell::AdoptLoaded(InkwellLoader& loader, TabView& view) {
+    if (!loader.Filled()) return;
+    void* buffer = loader.Take();
+    if (!buffer) return;
+    mBuffers->Adopt(buffer, loader.Plain());
+    view.SetEditorBuffer(buffer, mBuffers->Releaser());
+}
 
 void Inkwell::AttachView(TextBlock& content, TabView& view) {
     AnnounceEdits();  // the edits belong to the buffer still shown
@@ -277,9 +296,13 @@ void Inkwell::SetLoading(bool loading) {
 void Inkwell::LoadView(TextBlock& content, TabView& view) {
     SetLoading(true);
     const auto done = qScopeGuard([this] { SetLoading(false); });
-    Send(Sci::SCI_SETUNDOCOLLECTION, 0);
-    Send(Sci::SCI_CLEARALL);
-    FillBuffer(content);
+    if (mBuffers->TakeFilled(mShownBuffer)) {
+        SetUpBuffer();  // filled off the window's thread, and shown for the first time now
+    } else {
+        Send(Sci::SCI_SETUNDOCOLLECTION, 0);
+        Send(Sci::SCI_CLEARALL);
+        FillBuffer(content);
+    }
     // Enter types the file's own line break; the breaks already there stay as they are.
     Send(Sci::SCI_SETEOLMODE, EolModeOf(content.DominantLineBreak()));
     Send(Sci::SCI_SETUNDOCOLLECTION, 1);

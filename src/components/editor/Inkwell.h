@@ -13,6 +13,7 @@
 #include <utility>
 
 class EditDocument;
+class InkwellLoader;
 class Platform;
 class QByteArray;
 class QMimeData;
@@ -44,6 +45,11 @@ public:
     void Redraw();
 
     // --- what is shown ---
+    // A loader that fills an editor buffer with a text of about bytes off the window's thread; none for a
+    // text small enough to fill at once when it is first shown.
+    std::unique_ptr<InkwellLoader> NewLoader(uint64_t bytes);
+    // The view shows the loader's filled buffer from now on.
+    void AdoptLoaded(InkwellLoader& loader, TabView& view);
     void AttachView(TextBlock& content, TabView& view);
     void SetDocument(std::shared_ptr<EditDocument> document);
     TabView* CurrentView() const { return mView; }
@@ -111,6 +117,7 @@ private:
     // the other sort (styled or plain). Answers whether the buffer is new, and so empty.
     bool ShowViewBuffer(TextBlock& text, TabView& view);
     void ShowBuffer(void* buffer);
+    void SetUpBuffer();
     void* BlankBuffer();
     void FillBuffer(const TextBlock& text);
     void SetLoading(bool loading);

@@ -98,14 +98,22 @@ void FileLink::ShowSaveDialog(const std::string& filter, int filterIndex, const 
 
 // --- reading ---
 
-bool FileLink::ReadFile(const FileInfo& info, TextBlock& block) {
+bool FileLink::ReadFile(const FileInfo& info, TextBlock& block, const AfterRead& then) {
     mLastFailed = false;
+    mLastCancelled = false;
     if (info.FilePath().empty()) return false;
     if (info.IsRemote()) return ReadServerFile(info, block);
     bool read = false;
     // Off the window's thread: a 100 MB file takes a moment, and a network share may take many.
-    Run("Reading " + info.FilePath(),
-        [&](const TransferProgress& progress) { read = block.LoadFromFile(info.FilePath(), progress); });
+    Run("Reading " + info.FilePath(), [&](const TransferProgress& progress) {
+        const TransferProgress watched = [&](uint64_t done, uint64_t total) {
+            mLastCancelled = mLastCancelled || (progress && !progress(done, total));
+            return !mLastCancelled;
+        };
+        read = block.LoadFromFile(info.FilePath(), watched);
+        if (read && then) then(watched);
+    });
+    if (mLastCancelled) read = false;
     if (!read) {
         std::error_code error;
         mLastFailed = std::filesystem::exists(info.FilePath(), error);

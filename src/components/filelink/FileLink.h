@@ -48,8 +48,12 @@ public:
     // The block holds the file's text; false when the file was not read (it is not there, or no
     // connection to its server can be made without asking). A local file that is there but could not be
     // read (or whose reading was cancelled) also sets LastOperationFailed, and the block's LastError says
-    // why.
-    bool ReadFile(const FileInfo& info, TextBlock& block);
+    // why. then, given, runs after a local file was read, in the same progress window, with a progress of
+    // its own; Cancel there stops the read as well.
+    using AfterRead = std::function<void(const TransferProgress&)>;
+    bool ReadFile(const FileInfo& info, TextBlock& block, const AfterRead& then = {});
+    // Whether the user cancelled the last read (it then failed too).
+    bool LastOperationCancelled() const { return mLastCancelled; }
     // Stores the block as the described file. False when nothing was written because the user said no
     // or cancelled (where to save, or overwriting a file someone else changed on the server).
     bool SaveFile(const FileInfo& info, TextBlock& block);
@@ -92,6 +96,7 @@ private:
     FileLinkServices mServices;
     FileInfo mInfo;
     bool mLastFailed = false;
+    bool mLastCancelled = false;
     std::shared_ptr<RemoteSession> mSession;
     std::string mFolder;  // the server folder the dialogs start in
     // Size and time of each server file as this link last read or wrote it.

@@ -1,0 +1,60 @@
+#include "components/editor/InkwellLoader.h"
+
+#include "components/text/TextBlock.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <cstddef>
+
+// The editor's loader interface (ILoader), which QScintilla does not install among its headers: made by
+// SCI_CREATELOADER, it holds a document that no view shows until ConvertToDocument hands it over.
+class EditorLoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, ptrdiff_t length) = 0;  // 0, or a SC_STATUS_* failure
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~EditorLoader() = default;
+};
+
+namespace {
+// A piece small enough that progress moves and Cancel answers at once.
+constexpr size_t kPieceBytes = 4u << 20;
+}  // namespace
+
+InkwellLoader::InkwellLoader(QsciScintilla& editor, size_t bytes, bool plain) : mPlain(plain) {
+    const long options = plain ? QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE
+                               : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
+    // One byte over the text, as for a buffer filled on the window's thread: no growing (copying) at the end.
+    mLoader = reinterpret_cast<EditorLoader*>(editor.SendScintilla(
+        QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(bytes + 1), options));
+}
+
+InkwellLoader::~InkwellLoader() {
+    if (mLoader) mLoader->Release();
+}
+
+bool InkwellLoader::Fill(const TextBlock& text, const TransferProgress& progress) {
+    if (!mLoader) return false;
+    bool going = true;
+    uint64_t done = 0;
+    text.ForEachPiece([&](const char* data, size_t size) {
+        for (size_t at = 0; at < size && going; at += kPieceBytes) {
+            const size_t piece = std::min(kPieceBytes, size - at);
+            going = mLoader->AddData(data + at, static_cast<ptrdiff_t>(piece)) == 0;
+            done += piece;
+            going = going && (!progress || progress(done, text.Size()));
+        }
+    });
+    mFilled = going;
+    return going;
+}
+
+void* InkwellLoader::Take() {
+    if (!mLoader) return nullptr;
+    void* buffer = mLoader->ConvertToDocument();
+    mLoader = nullptr;
+    return buffer;
+}
