@@ -109,6 +109,8 @@ protected:
         editor = window->Inkwell1()->Editor();
     }
     long Selected(unsigned int message) const { return editor->SendScintilla(message); }
+    // Where the needle starts: the text ends in "NEEDLE at last".
+    long Needle() const { return Selected(QsciScintillaBase::SCI_GETLENGTH) - 14; }
 
     std::vector<std::string> labels;
     bool cancel = false;
@@ -118,9 +120,8 @@ protected:
 TEST_F(LongFind, FindsOnTheLastLineAndSaysWhenAWordIsMissing) {
     platform.AnswerInputBox("needle");
     window->mnuToolsFind_Click();
-    const long length = Selected(QsciScintillaBase::SCI_GETLENGTH);
-    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), length - 9);
-    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND), length - 3);
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND), Needle() + 6);
     EXPECT_EQ(labels, std::vector<std::string>{"Finding \"needle\""});
 
     platform.AnswerInputBox("zebra");
@@ -129,7 +130,7 @@ TEST_F(LongFind, FindsOnTheLastLineAndSaysWhenAWordIsMissing) {
     EXPECT_EQ(platform.boxes[0].text, QStringLiteral("Cannot find \"zebra\"."));
     EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
     EXPECT_EQ(platform.boxes[0].icon, MsgIcon::Information);
-    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), length - 9) << "the selection stays";
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle()) << "the selection stays";
 }
 
 TEST_F(LongFind, CancelStopsTheSearchWithoutAWordAndLeavesTheCaret) {
@@ -144,7 +145,6 @@ TEST_F(LongFind, CancelStopsTheSearchWithoutAWordAndLeavesTheCaret) {
 
     cancel = false;  // F3 searches again, all the way
     window->Menu("mnuToolsFindNext")->trigger();
-    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND),
-              Selected(QsciScintillaBase::SCI_GETLENGTH) - 3);
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
     EXPECT_TRUE(platform.boxes.empty());
 }

@@ -22,21 +22,28 @@ protected:
 namespace {
 // A piece small enough that progress moves and Cancel answers at once.
 constexpr size_t kPieceBytes = 4u << 20;
+constexpr size_t kSpareBytes = 64u << 10;
 }  // namespace
 
-InkwellLoader::InkwellLoader(QsciScintilla& editor, size_t bytes, bool plain) : mPlain(plain) {
-    const long options = plain ? QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE
-                               : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
-    // One byte over the text, as for a buffer filled on the window's thread: no growing (copying) at the end.
-    mLoader = reinterpret_cast<EditorLoader*>(editor.SendScintilla(
-        QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(bytes + 1), options));
-}
+InkwellLoader::InkwellLoader(QsciScintilla& editor, size_t bytes, bool plain)
+    : mEditor(editor), mBytes(bytes), mPlain(plain) {}
 
 InkwellLoader::~InkwellLoader() {
     if (mLoader) mLoader->Release();
 }
 
 bool InkwellLoader::Fill(const TextBlock& text, const TransferProgress& progress) {
+    // Made here, on the filling thread: the editor clears the whole buffer it allocates, which for 100 MB
+    // of fresh memory takes longer than anything else the window's thread does to open the file. Making a
+    // loader touches nothing of the editor but the new document, so any thread may ask for one.
+    const long options = mPlain ? QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE
+                                : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
+    // Room to spare after the text: the editor grows a full buffer (copying all of it, on the window's
+    // thread) at the first byte typed, and when Find first asks for the text in one piece.
+    const size_t room = std::max(mBytes, text.Size()) + kSpareBytes;
+    if (!mLoader)
+        mLoader = reinterpret_cast<EditorLoader*>(mEditor.SendScintilla(
+            QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(room), options));
     if (!mLoader) return false;
     bool going = true;
     uint64_t done = 0;

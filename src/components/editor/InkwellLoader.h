@@ -1,8 +1,9 @@
 #pragma once
 // Fills a new editor buffer away from the window's thread. The editor's loader takes the text a piece at
-// a time on any thread and finds its line ends as it goes, which for a 100 MB file is most of the cost of
-// showing it (with the first touch of the buffer's fresh memory); the window's thread then only takes the
-// finished buffer. Made and taken on the window's thread; filled on any one thread in between.
+// a time on any thread and finds its line ends as it goes; the window's thread then only takes the
+// finished buffer. For a 100 MB file, making the buffer (the editor clears all of its fresh memory) and
+// finding the line ends were nearly all the window thread's time of opening it.
+// Made and taken on the window's thread; filled on any one thread in between.
 #include "components/base/TransferProgress.h"
 
 #include <cstddef>
@@ -25,6 +26,8 @@ public:
     void* Take();
 
 private:
+    QsciScintilla& mEditor;
+    size_t mBytes;
     class EditorLoader* mLoader = nullptr;
     bool mPlain;
     bool mFilled = false;
