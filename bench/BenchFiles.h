@@ -155,16 +155,18 @@ inline std::string BigSampleFile() {
     return CachedSampleFile("site-100mb.php", kBigFileBytes, kBigFileLines, 20240611);
 }
 
-// The file users open in the 100 MB window benchmarks: 100 MiB in 1.6 million lines, named .txt so that
-// every editor shows it plain and none spends its time on a PHP parser, and with a word on its last line
-// that is found nowhere else, for Find.
+// The file users open in the 100 MB window benchmarks: 100 MiB in 1.6 million lines of the same sample
+// text, but plain text for every editor (named .txt, and no "<?php" first line, by which editors know PHP
+// whatever the name), so that both sides show it plain and none spends its time on a PHP parser; and with
+// a word on its last line that is found nowhere else, for Find.
 constexpr size_t kUserFileLines = 1'600'000;
 constexpr const char* kLastLineWord = "Quillfeather";
 inline std::string UserSampleFile() {
-    const std::string path = CacheFolder() + "/site-100mb-1.6m-lines.txt";
+    const std::string path = CacheFolder() + "/export-100mb-1.6m-lines.txt";
     std::error_code error;
     if (std::filesystem::file_size(path, error) == kBigFileBytes) return path;
-    std::string text = SampleText(kBigFileBytes, kUserFileLines, 20261215);
+    std::string text =
+        SampleText(kBigFileBytes, kUserFileLines, 20261215, "// the site's templates, one file");
     const size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
     text.replace(lastLine + 3, std::string(kLastLineWord).size(), kLastLineWord);  // after its "// "
     WriteWhole(path, text);
