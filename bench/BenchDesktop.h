@@ -137,14 +137,19 @@ public:
         for (int i = 0; i < 500 && mDisplay.empty(); ++i) {
             Sleep(20);
             std::ifstream in(numberFile);
-            std::string number;
-            if (in >> number) mDisplay = ":" + number;
+            const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // Whole once the line has ended: ":1" read from a half-written ":12" is another desktop.
+            if (!written.empty() && written.back() == '\n')
+                mDisplay = ":" + written.substr(0, written.size() - 1);
         }
         std::remove(numberFile.c_str());
         if (mDisplay.empty()) return;
         setenv("DISPLAY", mDisplay.c_str(), 1);
         mWindowManager = Child({"openbox", "--sm-disable"});
-        for (int i = 0; i < 250 && Output("xdotool get_desktop 2>/dev/null").empty(); ++i)
+        // The window manager has started once it names itself on the root window.
+        for (int i = 0; i < 500 && Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find('#') ==
+                                       std::string::npos;
+             ++i)
             Sleep(20);
     }
 
@@ -161,9 +166,9 @@ public:
         return 0;
     }
 
-    static std::string ActiveWindowName() {
-        return Output("xdotool getactivewindow getwindowname 2>/dev/null");
-    }
+    static std::string ActiveWindow() { return Output("xdotool getactivewindow 2>/dev/null"); }
+    // Gives the window the keyboard, as clicking it would.
+    static void Activate(long window) { Run("xdotool windowactivate --sync " + std::to_string(window)); }
     static void Keys(const std::string& keys) { Run("xdotool key --delay 30 " + keys); }
     static void Type(const std::string& text) { Run("xdotool type --delay 5 " + Quoted(text)); }
     // A checksum of what the window shows now.

@@ -45,9 +45,10 @@ Figure OpenInPenwick(const std::string& path) {
     const long window = StartedWindow(penwick, "^Penwick$");
     if (window == 0) return {};
     const std::string id = std::to_string(window);
-    bench::Desktop::Keys("--window " + id + " alt+f");
+    bench::Desktop::Activate(window);
+    bench::Desktop::Keys("alt+f");
     bench::Desktop::Keys("Return Down Return");  // File > Open > Open From Network
-    for (int i = 0; i < 500 && bench::Output("xdotool getactivewindow") == id; ++i)
+    for (int i = 0; i < 500 && bench::Desktop::ActiveWindow() == id; ++i)
         bench::Sleep(20);
     bench::Sleep(300);  // the dialog lists the folder it shows first
     bench::Desktop::Type(path);
