@@ -7,6 +7,7 @@
 #include "components/editor/InkwellLoader.h"
 #include "components/editor/TabView.h"
 #include "components/editor/TextMode.h"
+#include "components/editor/UnicodeFinder.h"
 #include "components/text/CaseBlindFinder.h"
 #include "components/text/TextBlock.h"
 #include "platform/Platform.h"
@@ -481,12 +482,8 @@ void Inkwell::SetSearchText(const QString& text) {
 
 bool Inkwell::FindNext() {
     if (mSearchText.isEmpty()) return false;
-    const QByteArray needle = mSearchText.toUtf8();
-    const long from = Send(Sci::SCI_GETSELECTIONEND);
     bool cancelled = false;
-    const auto [found, end] = CaseBlindFinder(needle.toStdString()).Handles()
-                                  ? FindInText(needle, from, cancelled)
-                                  : FindWithEditor(needle, from);
+    const auto [found, end] = FindInText(Send(Sci::SCI_GETSELECTIONEND), cancelled);
     if (cancelled) return false;  // the user stopped it: the caret stays, nothing to report
     if (found < 0) {
         mPlatform.MsgBox(this, QStringLiteral("Cannot find \"%1\".").arg(mSearchText), MsgButtons::OK,
@@ -498,43 +495,33 @@ bool Inkwell::FindNext() {
     return true;
 }
 
-std::pair<long, long> Inkwell::FindInText(const QByteArray& needle, long from, bool& cancelled) {
+std::pair<long, long> Inkwell::FindInText(long from, bool& cancelled) {
     const auto length = static_cast<size_t>(Send(Sci::SCI_GETLENGTH));
     // The text as one piece: the editor moves its gap to the end, once, and it stays there until an edit.
     const std::string_view text(reinterpret_cast<const char*>(Send(Sci::SCI_GETCHARACTERPOINTER)), length);
-    const std::string_view sought(needle.constData(), static_cast<size_t>(needle.size()));
+    const std::string needle = mSearchText.toStdString();
     const auto start = std::min(static_cast<size_t>(from), length);
     CaseBlindFinder::Match match;
-    // Safe off the window's thread: while the runner waits, no input reaches the windows, and only
-    // input edits the text.
-    const auto work = [&](const TransferProgress& progress) {
-        CaseBlindFinder finder(sought, progress, length);
+    const auto search = [&](auto&& finder) {
         match = finder.Find(text, start, length);
         if (!match.Found()) match = finder.Find(text, 0, start);  // wrapping round to the top
         cancelled = finder.Cancelled();
     };
+    // Safe off the window's thread: while the runner waits, no input reaches the windows, and only
+    // input edits the text.
+    const auto work = [&](const TransferProgress& progress) {
+        if (CaseBlindFinder ascii(needle, progress, length); ascii.Handles())
+            search(ascii);
+        else
+            search(UnicodeFinder(mSearchText, progress, length));
+    };
     // One slice takes a few milliseconds: a smaller text is searched at once.
     if (mRun && length > CaseBlindFinder::kSliceBytes)
-        mRun("Finding \"" + needle.toStdString() + "\"", work);
+        mRun("Finding \"" + needle + "\"", work);
     else
         work([](uint64_t, uint64_t) { return true; });
     if (!match.Found()) return {-1, -1};
     return {static_cast<long>(match.position), static_cast<long>(match.position + match.length)};
-}
-
-std::pair<long, long> Inkwell::FindWithEditor(const QByteArray& needle, long from) const {
-    const long length = Send(Sci::SCI_GETLENGTH);
-    Send(Sci::SCI_SETSEARCHFLAGS, 0);  // plain text, any letter case
-    long found = FindBetween(needle, from, length);
-    if (found < 0) found = FindBetween(needle, 0, length);  // wrapping round to the top
-    if (found < 0) return {-1, -1};
-    return {found, Send(Sci::SCI_GETTARGETEND)};
-}
-
-long Inkwell::FindBetween(const QByteArray& needle, long start, long end) const {
-    Send(Sci::SCI_SETTARGETRANGE, start, end);
-    return mEditor->SendScintilla(Sci::SCI_SEARCHINTARGET, static_cast<uintptr_t>(needle.size()),
-                                  needle.constData());
 }
 
 void Inkwell::GotoLine(int64_t line) {

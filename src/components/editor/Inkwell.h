@@ -15,7 +15,6 @@
 class EditDocument;
 class InkwellLoader;
 class Platform;
-class QByteArray;
 class QMimeData;
 class QsciLexer;
 class QsciScintilla;
@@ -125,12 +124,9 @@ private:
     void ApplyStylesFor(const std::string& kind, const StyleRules* rules);
     void UpdateLineNumberWidth(bool force);
     long ValidPosition(long position) const;
-    long FindBetween(const QByteArray& needle, long start, long end) const;
-    // The first occurrence from from on, wrapping round, found in the editor's text in place: start and
-    // end, or -1 when there is none or the user cancelled (then cancelled is set).
-    std::pair<long, long> FindInText(const QByteArray& needle, long from, bool& cancelled);
-    // The editor's own search, which folds every letter of Unicode and so serves other search texts.
-    std::pair<long, long> FindWithEditor(const QByteArray& needle, long from) const;
+    // The first occurrence of the search text from from on, wrapping round, found in the editor's text in
+    // place: start and end, or -1 when there is none or the user cancelled (then cancelled is set).
+    std::pair<long, long> FindInText(long from, bool& cancelled);
     bool IsFileDrop(const QEvent* event) const;
     void DropFiles(class QDropEvent* event);
 
