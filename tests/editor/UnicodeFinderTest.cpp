@@ -7,7 +7,7 @@
 #include <string>
 
 TEST(UnicodeFinder, FindsTheFirstMatchInTheTextsBytesWhateverTheCase) {
-    constexpr size_t kNone = CaseBlindFinder::kNotFound;
+    constexpr size_t kNone = TextMatch::kNotFound;
     struct Case {
         const char* needle;
         std::string text;
@@ -23,7 +23,7 @@ TEST(UnicodeFinder, FindsTheFirstMatchInTheTextsBytesWhateverTheCase) {
     };
     for (const Case& c : cases) {
         UnicodeFinder finder(QString::fromUtf8(c.needle));
-        const CaseBlindFinder::Match match = finder.Find(c.text, c.from, c.text.size());
+        const TextMatch match = finder.Find(c.text, c.from, c.text.size());
         EXPECT_EQ(match.position, c.position) << c.needle << " in " << c.text;
         if (match.Found()) {
             EXPECT_EQ(match.length, c.length) << c.needle;
@@ -32,7 +32,7 @@ TEST(UnicodeFinder, FindsTheFirstMatchInTheTextsBytesWhateverTheCase) {
 }
 
 TEST(UnicodeFinder, MatchesAcrossTheSeamOfSlicesAndStopsWhenTold) {
-    constexpr size_t kSlice = CaseBlindFinder::kSliceBytes;
+    constexpr size_t kSlice = SlicedSearch::kSliceBytes;
     for (const size_t at : {kSlice - 3, kSlice - 1, kSlice}) {
         std::string text(kSlice + 100, 'x');
         text.replace(at, 6, "ÉCLAIR");  // É is two bytes: the slice's end may fall inside it

@@ -501,7 +501,7 @@ std::pair<long, long> Inkwell::FindInText(long from, bool& cancelled) {
     const std::string_view text(reinterpret_cast<const char*>(Send(Sci::SCI_GETCHARACTERPOINTER)), length);
     const std::string needle = mSearchText.toStdString();
     const auto start = std::min(static_cast<size_t>(from), length);
-    CaseBlindFinder::Match match;
+    TextMatch match;
     const auto search = [&](auto&& finder) {
         match = finder.Find(text, start, length);
         if (!match.Found()) match = finder.Find(text, 0, start);  // wrapping round to the top

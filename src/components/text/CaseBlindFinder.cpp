@@ -23,7 +23,7 @@ void LowerInto(std::string& out, std::string_view in) {
 }  // namespace
 
 CaseBlindFinder::CaseBlindFinder(std::string_view needle, TransferProgress progress, uint64_t total)
-    : mProgress(std::move(progress)), mTotal(total) {
+    : mSlices(std::move(progress), total) {
     LowerInto(mNeedle, needle);
     mHandles = !needle.empty() && std::all_of(needle.begin(), needle.end(),
                                               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -32,20 +32,11 @@ CaseBlindFinder::CaseBlindFinder(std::string_view needle, TransferProgress progr
 }
 
 CaseBlindFinder::Match CaseBlindFinder::Find(std::string_view text, size_t from, size_t to) {
-    to = std::min(to, text.size());
-    // A match starting near a slice's end runs on into the next one; a folded character is longer
-    // than the letter it folds to, three bytes at most.
-    const size_t overlap = 3 * mNeedle.size();
-    for (size_t start = from; start < to && mHandles && !mCancelled;) {
-        const size_t end = std::min(start + kSliceBytes, to);
-        const size_t windowEnd = std::min(end + overlap, text.size());
-        const Match found = FindInWindow(text.substr(start, windowEnd - start), end - start);
-        if (found.Found()) return {start + found.position, found.length};
-        mSearched += end - start;
-        if (mProgress && !mProgress(mSearched, mTotal)) mCancelled = true;
-        start = end;
-    }
-    return {};
+    if (!mHandles) return {};
+    // A folded character is longer than the letter it folds to, three bytes at most.
+    return mSlices.Search(text, from, to, 3 * mNeedle.size(), [this](std::string_view window, size_t starts) {
+        return FindInWindow(window, starts);
+    });
 }
 
 // The first match in window that starts before starts.

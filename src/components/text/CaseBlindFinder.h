@@ -3,12 +3,13 @@
 // enough for a 100 MB file (the editor's own search folds every character it passes and takes seconds
 // there). It takes ASCII search texts, which are nearly all that users type; for others Handles() is
 // false and the caller uses the editor's search. It searches a slice at a time and tells progress after
-// each, so the caller can show how far it is and stop it.
+// each (SlicedSearch), so the caller can show how far it is and stop it.
 //
 // Case folding is that of Unicode, which the editor follows too: besides the ASCII letters, two
 // characters outside ASCII fold to ASCII letters, KELVIN SIGN to "k" and LATIN SMALL LETTER LONG S to "s",
 // so "KELVIN" is found in "\u212Aelvin". A slice that holds one of them is matched a character at a time.
 #include "components/base/TransferProgress.h"
+#include "components/text/SlicedSearch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,15 +18,9 @@
 
 class CaseBlindFinder {
 public:
-    static constexpr size_t kNotFound = static_cast<size_t>(-1);
-    // How much is searched between two reports of progress: a few milliseconds' work.
-    static constexpr size_t kSliceBytes = 4u << 20;
-
-    struct Match {
-        size_t position = kNotFound;
-        size_t length = 0;  // in the text's bytes, which differ from the search text's where it folded
-        bool Found() const { return position != kNotFound; }
-    };
+    using Match = TextMatch;
+    static constexpr size_t kNotFound = TextMatch::kNotFound;
+    static constexpr size_t kSliceBytes = SlicedSearch::kSliceBytes;
 
     // progress hears the bytes searched over every Find of this finder and total; false stops it.
     explicit CaseBlindFinder(std::string_view needle, TransferProgress progress = {}, uint64_t total = 0);
@@ -33,7 +28,7 @@ public:
     bool Handles() const { return mHandles; }
     // The first match that starts in [from, to) of text; it may end past to. None when stopped.
     Match Find(std::string_view text, size_t from, size_t to);
-    bool Cancelled() const { return mCancelled; }
+    bool Cancelled() const { return mSlices.Cancelled(); }
 
 private:
     Match FindInWindow(std::string_view window, size_t starts);
@@ -45,9 +40,6 @@ private:
     bool mHandles = false;
     bool mFoldsK = false;
     bool mFoldsS = false;
-    TransferProgress mProgress;
-    uint64_t mTotal = 0;
-    uint64_t mSearched = 0;
-    bool mCancelled = false;
+    SlicedSearch mSlices;
     std::string mLowered;  // the slice being searched, in lower case
 };
