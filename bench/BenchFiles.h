@@ -131,16 +131,20 @@ inline std::string SampleText(size_t bytes, size_t lines, uint32_t seed,
     return text;
 }
 
+// Written under another name first: a run stopped halfway leaves no file of the right name and wrong bytes.
+inline void WriteWhole(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".part";
+    std::ofstream(temporary, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::filesystem::rename(temporary, path);
+}
+
 // A sample file, made unless an earlier run left it there whole.
 inline std::string CachedSampleFile(const std::string& name, size_t bytes, size_t lines, uint32_t seed,
                                     const std::string& firstLine = "<?php") {
     const std::string path = CacheFolder() + "/" + name;
     std::error_code error;
     if (std::filesystem::file_size(path, error) == bytes) return path;
-    const std::string text = SampleText(bytes, lines, seed, firstLine);
-    const std::string temporary = path + ".part";
-    std::ofstream(temporary, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::filesystem::rename(temporary, path);
+    WriteWhole(path, SampleText(bytes, lines, seed, firstLine));
     return path;
 }
 
@@ -149,6 +153,24 @@ constexpr size_t kBigFileBytes = 100u << 20;
 constexpr size_t kBigFileLines = 1'500'000;
 inline std::string BigSampleFile() {
     return CachedSampleFile("site-100mb.php", kBigFileBytes, kBigFileLines, 20240611);
+}
+
+// The file users open in the 100 MB window benchmarks: 100 MiB in 1.6 million lines of the same sample
+// text, but plain text for every editor (named .txt, and no "<?php" first line, by which editors know PHP
+// whatever the name), so that both sides show it plain and none spends its time on a PHP parser; and with
+// a word on its last line that is found nowhere else, for Find.
+constexpr size_t kUserFileLines = 1'600'000;
+constexpr const char* kLastLineWord = "Quillfeather";
+inline std::string UserSampleFile() {
+    const std::string path = CacheFolder() + "/export-100mb-1.6m-lines.txt";
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) == kBigFileBytes) return path;
+    std::string text =
+        SampleText(kBigFileBytes, kUserFileLines, 20261215, "// the site's templates, one file");
+    const size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
+    text.replace(lastLine + 3, std::string(kLastLineWord).size(), kLastLineWord);  // after its "// "
+    WriteWhole(path, text);
+    return path;
 }
 
 // The whole file read into memory; empty when it cannot be read.

@@ -10,6 +10,7 @@
 #include "components/filelink/FileInfo.h"
 #include "components/filelink/FileLink.h"
 #include "platform/QtPlatform.h"
+#include "platform/TransferRunner.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,8 +68,10 @@ private:
 class BenchWindow {
 public:
     // Files are read and written as the program does: off the window's thread, through the platform.
-    explicit BenchWindow(FileLinkServices links = {})
-        : mWindow(std::make_unique<frmPenwick2>(mPlatform, Environment(), std::move(links))) {
+    // Without a platform of its own, the window shows Qt's own dialogs.
+    explicit BenchWindow(FileLinkServices links = {}, Platform* platform = nullptr)
+        : mWindow(std::make_unique<frmPenwick2>(platform ? *platform : mPlatform, Environment(),
+                                                std::move(links))) {
         mWindow->show();
         QCoreApplication::processEvents();
         mPaints = std::make_unique<PaintCounter>(Editor()->viewport());
@@ -89,6 +93,19 @@ public:
         record.Modified = No;
         mWindow->SwitchToTab(n);
         return read;
+    }
+
+    // Names path as a new tab's file and opens it as a user does (OpenIntoTab); answers whether the tab
+    // shows the whole file.
+    bool OpenInNewTab(const std::string& path, size_t bytes) {
+        mWindow->mnuNew_Click();
+        TabRecord& record = mWindow->Tab(mWindow->TabCount());
+        FileInfo info;
+        info.SetFullPath(path);
+        record.File->SetFileInfo(info);
+        mWindow->OpenIntoTab();
+        Paint();
+        return record.Document->Content().Size() == bytes && EditorLength() == long(bytes);
     }
 
     // Runs the event loop until the editor has painted what it now shows; a paint that the loop did not

@@ -9,23 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace {
-
-// Names path as the new tab's file and opens it; answers whether the tab shows the whole file.
-bool OpenInNewTab(bench::BenchWindow& w, const std::string& path) {
-    w.Window().mnuNew_Click();
-    TabRecord& record = w.Window().Tab(w.Window().TabCount());
-    FileInfo info;
-    info.SetFullPath(path);
-    record.File->SetFileInfo(info);
-    w.Window().OpenIntoTab();
-    w.Paint();
-    return record.Document->Content().Size() == bench::kBigFileBytes &&
-           w.EditorLength() == long(bench::kBigFileBytes);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     bench::UseOffscreenPlatform();
     const std::string sample = bench::BigSampleFile();
@@ -39,7 +22,7 @@ int main(int argc, char** argv) {
     std::vector<double> open;
     for (int round = 0; round < 4; ++round) {
         const double start = bench::NowMs();
-        if (!OpenInNewTab(w, path)) {
+        if (!w.OpenInNewTab(path, bench::kBigFileBytes)) {
             std::fprintf(stderr, "open_100mb: the tab does not show the whole file\n");
             return 1;
         }

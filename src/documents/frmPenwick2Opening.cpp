@@ -4,6 +4,7 @@
 #include "components/base/Failure.h"
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
+#include "components/editor/InkwellLoader.h"
 #include "components/editor/Tabs.h"
 #include "components/filelink/FileInfoGuard.h"
 #include "documents/FileFilters.h"
@@ -14,6 +15,17 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <filesystem>
+
+namespace {
+// The size of a local file, to prepare the editor for it; 0 for a server file or one not there.
+uint64_t LocalFileSize(const FileInfo& info) {
+    std::error_code error;
+    const uintmax_t size = info.IsRemote() ? 0 : std::filesystem::file_size(info.FilePath(), error);
+    return error ? 0 : size;
+}
+}  // namespace
+
 void frmPenwick2::OpenIntoTab(const FileInfo& before) {
     WaitPointer wait(mPlatform, this);
     try {
@@ -22,11 +34,16 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         const FileInfo info = link.GetFileInfo();
         if (!link.IsConnected() && info.IsRemote()) return;
         std::string unreadable;
-        const std::shared_ptr<EditDocument> previous = r.Document;
-        AttachDocument(r.Document, info.Extension(), info.FilePath());
-        EditDocument& d = *r.Document;
+        std::shared_ptr<EditDocument> fresh;
+        AttachDocument(fresh, info.Extension(), info.FilePath());
+        EditDocument& d = *fresh;
+        // A large file goes into the editor's buffer off the window's thread too, in the same progress
+        // window: finding the line ends of 100 MB would otherwise hold up the window.
+        const std::unique_ptr<InkwellLoader> loader = mInkwell->NewLoader(LocalFileSize(info));
+        FileLink::AfterRead fill;
+        if (loader) fill = [&](const TransferProgress& progress) { loader->Fill(d.Content(), progress); };
         try {
-            if (!link.ReadFile(info, d.Content())) {
+            if (!link.ReadFile(info, d.Content(), fill)) {
                 if (link.LastOperationFailed())
                     unreadable = d.Content().LastError();
                 else if (info.IsRemote())
@@ -35,14 +52,13 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         } catch (const Cancelled&) {
             // The user stopped the read: the tab keeps the text and the file it had, and nothing is said.
             mCodeContainers->RemoveDocument(d.Index());
-            r.Document = previous;
             link.SetFileInfo(before);
-            SwitchToTab(mCurrentTab);
             return;
         } catch (const std::exception& failure) {
             unreadable = failure.what();
         }
-        if (previous) mCodeContainers->RemoveDocument(previous->Index());
+        if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
+        r.Document = fresh;
         r.ErrorReport.reset();  // the errors listed were the previous file's
         if (!unreadable.empty()) {
             // The file is there but was not read: the tab must not name it, or saving the empty tab
@@ -52,6 +68,7 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         }
         d.Rebuild();
         d.View()->Bind(&d.Content(), 0, "");
+        if (loader) mInkwell->AdoptLoaded(*loader, *d.View());
         if (d.Attachment()) d.Attachment()->Notify("");
         SaveViewState(mCurrentTab);
         SwitchToTab(mCurrentTab);

@@ -7,6 +7,10 @@
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 class EditorCommands : public MainWindowFixture {
 protected:
     void SetUp() override {
@@ -82,5 +86,64 @@ TEST_F(EditorCommands, EchoTabsAndRefreshColorsChangeNothing) {
     window->Menu("mnuFixEOR")->trigger();
     window->Menu("mnuColorWords")->trigger();
     EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+// A find through a large text goes through the window's runner, as transfers do (the real one shows the
+// progress window and turns Cancel into a progress that answers false); this one scripts the answer.
+class LongFind : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        platform.runWork = [this](QWidget*, const QString& label, const LongWork& work) {
+            labels.push_back(label.toStdString());
+            work([this](uint64_t, uint64_t) { return !cancel; });
+        };
+        Start();
+        // Past one slice of the search, and its only "needle" on the last line.
+        std::string text;
+        while (text.size() < 6'000'000)
+            text += "<p>hay, straw and more hay " + std::to_string(text.size()) + "</p>\n";
+        GiveTabFile(1, WriteFile("big.html", text + "the NEEDLE at last"));
+        editor = window->Inkwell1()->Editor();
+    }
+    long Selected(unsigned int message) const { return editor->SendScintilla(message); }
+    // Where the needle starts: the text ends in "NEEDLE at last".
+    long Needle() const { return Selected(QsciScintillaBase::SCI_GETLENGTH) - 14; }
+
+    std::vector<std::string> labels;
+    bool cancel = false;
+    QsciScintilla* editor = nullptr;
+};
+
+TEST_F(LongFind, FindsOnTheLastLineAndSaysWhenAWordIsMissing) {
+    platform.AnswerInputBox("needle");
+    window->mnuToolsFind_Click();
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND), Needle() + 6);
+    EXPECT_EQ(labels, std::vector<std::string>{"Finding \"needle\""});
+
+    platform.AnswerInputBox("zebra");
+    window->mnuToolsFind_Click();
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, QStringLiteral("Cannot find \"zebra\"."));
+    EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
+    EXPECT_EQ(platform.boxes[0].icon, MsgIcon::Information);
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle()) << "the selection stays";
+}
+
+TEST_F(LongFind, CancelStopsTheSearchWithoutAWordAndLeavesTheCaret) {
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 5, 10);
+    cancel = true;
+    platform.AnswerInputBox("needle");
+    window->mnuToolsFind_Click();
+    EXPECT_EQ(labels.size(), 1u);
+    EXPECT_TRUE(platform.boxes.empty()) << "cancelled is not missing";
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), 5);
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND), 10);
+
+    cancel = false;  // F3 searches again, all the way
+    window->Menu("mnuToolsFindNext")->trigger();
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
     EXPECT_TRUE(platform.boxes.empty());
 }

@@ -11,6 +11,9 @@
 #include <QUrl>
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
+#include <string>
+
 class Opening : public MainWindowFixture {
 protected:
     void SetUp() override {
@@ -122,4 +125,78 @@ TEST_F(CancelledOpening, LeavesTheTabsTextAndFileAsTheyWereAndSaysNothing) {
     window->Tab(1).File->SetFileInfo(info);
     window->OpenIntoTab();
     EXPECT_EQ(ShownText(), QStringLiteral("the chosen file\n"));
+}
+
+// A large file through the runner the program gives its links (the real one shows the progress window
+// and turns Cancel into a progress that answers false): read, then handed to the editor's buffer, both
+// off the window's thread; this one scripts Cancel at the nth report of progress.
+class OpeningLarge : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        // As the program's runner does, work that gives up after Cancel comes back as Cancelled.
+        platform.runWork = [this](QWidget*, const QString&, const LongWork& work) {
+            bool stopped = false;
+            try {
+                work([&](uint64_t, uint64_t) { return !(stopped = ++reports == cancelAt); });
+            } catch (const Failure& failure) {
+                if (stopped) throw Cancelled(failure.Description());
+                throw;
+            }
+        };
+        Start();
+        std::string text;
+        for (int n = 0; text.size() < 3'000'000; ++n)
+            text += "<p>line " + std::to_string(n) + (n % 3 ? "</p>\r\n" : "</p>\n");
+        big = WriteFile("big.html", text);
+        bigText = QString::fromStdString(text);
+    }
+    QsciScintilla* Editor() const { return window->Inkwell1()->Editor(); }
+    QString ShownText() const { return Editor()->text(); }
+
+    int reports = 0;
+    int cancelAt = 0;  // never
+    std::string big;
+    QString bigText;
+};
+
+TEST_F(OpeningLarge, ShowsTheWholeFileUnchangedAndEditable) {
+    platform.AnswerFileDialog(QString::fromStdString(big));
+    window->mnuOpenNetwork_Click();
+    EXPECT_EQ(ShownText(), bigText);
+    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_FALSE(Editor()->isUndoAvailable()) << "opening is no edit";
+    EXPECT_FALSE(Editor()->isModified());
+    Type("x");
+    EXPECT_EQ(window->Tab(2).Modified, Yes);
+    EXPECT_EQ(window->Tab(2).Document->Content().Text(), "x" + bigText.toStdString());
+    EXPECT_TRUE(Editor()->isUndoAvailable());
+}
+
+// Cancel while reading and while handing the text to the editor (the last report): either way no word
+// about it, and the tab keeps the text and the file it had.
+TEST_F(OpeningLarge, CancelLeavesTheTabAsItWas) {
+    platform.AnswerFileDialog(QString::fromStdString(big));
+    window->mnuOpenNetwork_Click();  // counts the reports of a whole open
+    const int whole = reports;
+    ASSERT_GT(whole, 1);
+    const std::string small = WriteFile("small.php", "<?php echo 1;\n");
+    for (const int at : {1, whole}) {
+        GiveTabFile(2, small);
+        const EditDocument* document = window->Tab(2).Document.get();
+        reports = 0;
+        cancelAt = at;
+        FileInfo info;
+        info.SetFullPath(big);
+        window->Tab(2).File->SetFileInfo(info);
+        FileInfo before;
+        before.SetFullPath(small);
+        window->OpenIntoTab(before);
+        EXPECT_EQ(reports, at);
+        EXPECT_EQ(ShownText(), QStringLiteral("<?php echo 1;\n")) << at;
+        EXPECT_EQ(window->Tab(2).File->GetFileInfo().FilePath(), small) << at;
+        EXPECT_EQ(window->Tab(2).Document.get(), document) << at;
+        EXPECT_EQ(window->Tab(2).Modified, No) << at;
+    }
+    EXPECT_TRUE(platform.boxes.empty());
 }

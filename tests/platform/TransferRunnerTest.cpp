@@ -2,6 +2,7 @@
 // progress, and windows open before the work take no input meanwhile.
 #include "platform/TransferRunner.h"
 #include "components/base/Failure.h"
+#include "components/remote/RemoteSession.h"
 
 #include <QApplication>
 #include <QDialog>

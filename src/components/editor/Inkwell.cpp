@@ -4,8 +4,11 @@
 #include "components/editor/InkwellBuffers.h"
 #include "components/editor/InkwellEditor.h"
 #include "components/editor/InkwellLexers.h"
+#include "components/editor/InkwellLoader.h"
 #include "components/editor/TabView.h"
 #include "components/editor/TextMode.h"
+#include "components/editor/UnicodeFinder.h"
+#include "components/text/CaseBlindFinder.h"
 #include "components/text/TextBlock.h"
 #include "platform/Platform.h"
 
@@ -224,19 +227,22 @@ bool Inkwell::ShowViewBuffer(TextBlock& text, TabView& view) {
     }
     buffer = mBuffers->Create(text.Size());
     ShowBuffer(buffer);
-    // Code page and tab width belong to the buffer, not to the editor.
-    Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
-    Send(Sci::SCI_SETTABWIDTH, 4);
+    SetUpBuffer();
     view.SetEditorBuffer(buffer, mBuffers->Releaser());
     return true;
+}
+
+void Inkwell::SetUpBuffer() {
+    // Code page and tab width belong to the buffer shown, not to the editor.
+    Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+    Send(Sci::SCI_SETTABWIDTH, 4);
 }
 
 void* Inkwell::BlankBuffer() {
     if (!mBlankBuffer) {
         mBlankBuffer = mBuffers->Create(0);
         ShowBuffer(mBlankBuffer);
-        Send(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
-        Send(Sci::SCI_SETTABWIDTH, 4);
+        SetUpBuffer();
         mLexers->SetLanguage(*mEditor, LexerFamily::Plain);
     }
     return mBlankBuffer;
@@ -251,6 +257,21 @@ void Inkwell::FillBuffer(const TextBlock& text) {
 }
 
 // --- what is shown ---
+
+std::unique_ptr<InkwellLoader> Inkwell::NewLoader(uint64_t bytes) {
+    // Below this, filling the buffer on the window's thread takes a few milliseconds.
+    constexpr uint64_t kLoadAsideBytes = 1u << 20;
+    if (bytes < kLoadAsideBytes) return nullptr;
+    return std::make_unique<InkwellLoader>(*mEditor, bytes, InkwellBuffers::NeedsPlain(bytes));
+}
+
+void Inkwell::AdoptLoaded(InkwellLoader& loader, TabView& view) {
+    if (!loader.Filled()) return;
+    void* buffer = loader.Take();
+    if (!buffer) return;
+    mBuffers->Adopt(buffer, loader.Plain());
+    view.SetEditorBuffer(buffer, mBuffers->Releaser());
+}
 
 void Inkwell::AttachView(TextBlock& content, TabView& view) {
     AnnounceEdits();  // the edits belong to the buffer still shown
@@ -276,9 +297,13 @@ void Inkwell::SetLoading(bool loading) {
 void Inkwell::LoadView(TextBlock& content, TabView& view) {
     SetLoading(true);
     const auto done = qScopeGuard([this] { SetLoading(false); });
-    Send(Sci::SCI_SETUNDOCOLLECTION, 0);
-    Send(Sci::SCI_CLEARALL);
-    FillBuffer(content);
+    if (mBuffers->TakeFilled(mShownBuffer)) {
+        SetUpBuffer();  // filled off the window's thread, and shown for the first time now
+    } else {
+        Send(Sci::SCI_SETUNDOCOLLECTION, 0);
+        Send(Sci::SCI_CLEARALL);
+        FillBuffer(content);
+    }
     // Enter types the file's own line break; the breaks already there stay as they are.
     Send(Sci::SCI_SETEOLMODE, EolModeOf(content.DominantLineBreak()));
     Send(Sci::SCI_SETUNDOCOLLECTION, 1);
@@ -459,25 +484,47 @@ void Inkwell::SetSearchText(const QString& text) {
 
 bool Inkwell::FindNext() {
     if (mSearchText.isEmpty()) return false;
-    const QByteArray needle = mSearchText.toUtf8();
-    const long length = Send(Sci::SCI_GETLENGTH);
-    Send(Sci::SCI_SETSEARCHFLAGS, 0);  // plain text, any letter case
-    long found = FindBetween(needle, Send(Sci::SCI_GETSELECTIONEND), length);
-    if (found < 0) found = FindBetween(needle, 0, length);  // wrapping round to the top
+    bool cancelled = false;
+    const auto [found, end] = FindInText(Send(Sci::SCI_GETSELECTIONEND), cancelled);
+    if (cancelled) return false;  // the user stopped it: the caret stays, nothing to report
     if (found < 0) {
         mPlatform.MsgBox(this, QStringLiteral("Cannot find \"%1\".").arg(mSearchText), MsgButtons::OK,
                          MsgIcon::Information, Platform::AppTitle());
         return false;
     }
-    Send(Sci::SCI_SETSEL, found, Send(Sci::SCI_GETTARGETEND));
+    Send(Sci::SCI_SETSEL, found, end);
     Send(Sci::SCI_SCROLLCARET);
     return true;
 }
 
-long Inkwell::FindBetween(const QByteArray& needle, long start, long end) const {
-    Send(Sci::SCI_SETTARGETRANGE, start, end);
-    return mEditor->SendScintilla(Sci::SCI_SEARCHINTARGET, static_cast<uintptr_t>(needle.size()),
-                                  needle.constData());
+std::pair<long, long> Inkwell::FindInText(long from, bool& cancelled) {
+    const auto length = static_cast<size_t>(Send(Sci::SCI_GETLENGTH));
+    // The text as one piece: the editor moves its gap to the end, once, and it stays there until an edit.
+    const std::string_view text(reinterpret_cast<const char*>(Send(Sci::SCI_GETCHARACTERPOINTER)), length);
+    const std::string needle = mSearchText.toStdString();
+    const auto start = std::min(static_cast<size_t>(from), length);
+    TextMatch match;
+    const auto search = [&](auto&& finder) {
+        match = finder.Find(text, start, length);
+        if (!match.Found()) match = finder.Find(text, 0, start);  // wrapping round to the top
+        cancelled = finder.Cancelled();
+    };
+    // Safe off the window's thread: while the runner waits, no input reaches the windows, and only
+    // input edits the text.
+    const auto work = [&](const TransferProgress& progress) {
+        if (CaseBlindFinder ascii(needle, progress, length); ascii.Handles())
+            search(ascii);
+        else
+            search(UnicodeFinder(mSearchText, progress, length));
+    };
+    // One slice takes a few milliseconds: a smaller text is searched at once. A larger one is searched
+    // the way transfers run, so the window keeps painting, with progress and Cancel.
+    if (length > CaseBlindFinder::kSliceBytes)
+        mPlatform.RunWork(this, QString::fromStdString("Finding \"" + needle + "\""), work);
+    else
+        work([](uint64_t, uint64_t) { return true; });
+    if (!match.Found()) return {-1, -1};
+    return {static_cast<long>(match.position), static_cast<long>(match.position + match.length)};
 }
 
 void Inkwell::GotoLine(int64_t line) {

@@ -1,16 +1,20 @@
 #pragma once
 // The code editor control: a QScintilla editor with line numbers and a lexer per kind of file, and an
 // "Errors" pane beside it that shows HTML which the host supplies on request.
+#include "components/base/TransferProgress.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class EditDocument;
+class InkwellLoader;
 class Platform;
-class QByteArray;
 class QMimeData;
 class QsciLexer;
 class QsciScintilla;
@@ -33,6 +37,11 @@ public:
     void Redraw();
 
     // --- what is shown ---
+    // A loader that fills an editor buffer with a text of about bytes off the window's thread; none for a
+    // text small enough to fill at once when it is first shown.
+    std::unique_ptr<InkwellLoader> NewLoader(uint64_t bytes);
+    // The view shows the loader's filled buffer from now on.
+    void AdoptLoaded(InkwellLoader& loader, TabView& view);
     void AttachView(TextBlock& content, TabView& view);
     void SetDocument(std::shared_ptr<EditDocument> document);
     TabView* CurrentView() const { return mView; }
@@ -51,7 +60,7 @@ public:
     void SetSearchText(const QString& text);
     const QString& SearchText() const { return mSearchText; }
     // Finds and selects the next occurrence after the caret, wrapping round; says when there is none.
-    // Answers whether it found one.
+    // Answers whether it found one (not when the user cancelled a long search).
     bool FindNext();
     // Moves the caret to the start of line (counting from 1, clamped to the document) and shows it.
     void GotoLine(int64_t line);
@@ -100,6 +109,7 @@ private:
     // the other sort (styled or plain). Answers whether the buffer is new, and so empty.
     bool ShowViewBuffer(TextBlock& text, TabView& view);
     void ShowBuffer(void* buffer);
+    void SetUpBuffer();
     void* BlankBuffer();
     void FillBuffer(const TextBlock& text);
     void SetLoading(bool loading);
@@ -107,7 +117,9 @@ private:
     void ApplyStylesFor(const std::string& kind, const StyleRules* rules);
     void UpdateLineNumberWidth(bool force);
     long ValidPosition(long position) const;
-    long FindBetween(const QByteArray& needle, long start, long end) const;
+    // The first occurrence of the search text from from on, wrapping round, found in the editor's text in
+    // place: start and end, or -1 when there is none or the user cancelled (then cancelled is set).
+    std::pair<long, long> FindInText(long from, bool& cancelled);
     bool IsFileDrop(const QEvent* event) const;
     void DropFiles(class QDropEvent* event);
 

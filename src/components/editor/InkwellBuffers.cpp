@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <utility>
+
 namespace {
 const std::string kNoKind;
 }
@@ -24,8 +26,17 @@ void* InkwellBuffers::Create(size_t bytes) {
     const long made =
         mLedger->editor->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, bytes + 1, options);
     void* buffer = reinterpret_cast<void*>(made);
-    if (buffer) mLedger->entries[buffer] = Entry{plain, {}};
+    if (buffer) mLedger->entries[buffer] = Entry{plain, false, {}};
     return buffer;
+}
+
+void InkwellBuffers::Adopt(void* buffer, bool plain) {
+    if (buffer) mLedger->entries[buffer] = Entry{plain, true, {}};
+}
+
+bool InkwellBuffers::TakeFilled(void* buffer) {
+    auto it = mLedger->entries.find(buffer);
+    return it != mLedger->entries.end() && std::exchange(it->second.filled, false);
 }
 
 bool InkwellBuffers::Owns(void* buffer) const {

@@ -22,6 +22,10 @@ public:
 
     // A new empty buffer with room for bytes; unstyled when bytes is above the limit.
     void* Create(size_t bytes);
+    // Takes on a buffer filled elsewhere (InkwellLoader), with its view's text in it already.
+    void Adopt(void* buffer, bool plain);
+    // Whether the buffer was adopted filled and has not been set up since; asking forgets it.
+    bool TakeFilled(void* buffer);
     bool Owns(void* buffer) const;
     // Whether the buffer was made without styles.
     bool IsPlain(void* buffer) const;
@@ -35,6 +39,7 @@ public:
 private:
     struct Entry {
         bool plain = false;
+        bool filled = false;
         std::string lexedKind;
     };
     struct Ledger {

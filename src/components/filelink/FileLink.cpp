@@ -95,7 +95,7 @@ void FileLink::ShowSaveDialog(const std::string& filter, int filterIndex, const 
 
 // --- reading ---
 
-bool FileLink::ReadFile(const FileInfo& info, TextBlock& block) {
+bool FileLink::ReadFile(const FileInfo& info, TextBlock& block, const AfterRead& then) {
     mLastFailed = false;
     if (info.FilePath().empty()) return false;
     if (info.IsRemote()) return ReadServerFile(info, block);
@@ -103,10 +103,13 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block) {
     // Off the window's thread: a 100 MB file takes a moment, and a network share may take many.
     Run("Reading " + info.FilePath(), [&](const TransferProgress& progress) {
         bool stopped = false;
-        read = block.LoadFromFile(info.FilePath(), [&](uint64_t done, uint64_t total) {
-            stopped = progress && !progress(done, total);
+        const TransferProgress watched = [&](uint64_t done, uint64_t total) {
+            stopped = stopped || (progress && !progress(done, total));
             return !stopped;
-        });
+        };
+        read = block.LoadFromFile(info.FilePath(), watched);
+        if (read && then) then(watched);
+        // Raised inside the work, so that the runner hands it back as Cancelled.
         if (stopped) throw Failure("Cancelled reading " + info.FilePath() + ".");
     });
     if (!read) {

@@ -43,9 +43,11 @@ public:
 
     // The block holds the file's text; false when the file was not read (it is not there, or no
     // connection to its server can be made without asking). A local file that is there but could not be
-    // read (or whose reading was cancelled) also sets LastOperationFailed, and the block's LastError says
-    // why.
-    bool ReadFile(const FileInfo& info, TextBlock& block);
+    // read also sets LastOperationFailed, and the block's LastError says why; a read the user cancels
+    // raises Cancelled. then, given, runs after a local file was read, in the same progress window, with a
+    // progress of its own; Cancel there stops the read as well.
+    using AfterRead = std::function<void(const TransferProgress&)>;
+    bool ReadFile(const FileInfo& info, TextBlock& block, const AfterRead& then = {});
     // Stores the block as the described file. False when nothing was written because the user said no
     // or cancelled (where to save, or overwriting a file someone else changed on the server).
     bool SaveFile(const FileInfo& info, TextBlock& block);
