@@ -38,6 +38,17 @@ void frmPenwick2::AddTab() {
     SwitchToTab(mTabCount);
 }
 
+namespace {
+// The number of the tab whose view the editor shows, or 0: after a close it may be none of them.
+int32_t TabShowing(const std::vector<TabRecord>& tabs, int32_t count, const TabView* view) {
+    for (int32_t n = 1; view && n <= count; ++n) {
+        const TabRecord& r = tabs[static_cast<size_t>(n - 1)];
+        if (r.Document && r.Document->View().get() == view) return n;
+    }
+    return 0;
+}
+}  // namespace
+
 void frmPenwick2::SwitchToTab(int32_t n) {
     if (mSwitching) return;
     // Edits not yet announced (made by a call, announced when control returns to the event loop) belong
@@ -49,6 +60,10 @@ void frmPenwick2::SwitchToTab(int32_t n) {
         mSwitching = false;
         return;
     }
+    // The tab being left keeps its caret, selection and scroll for when it is shown again; a switch to the
+    // tab already shown (a key with one tab, Save All Tabs) leaves them where the user put them.
+    if (const int32_t shown = TabShowing(mTabs, mTabCount, mInkwell->CurrentView()); shown > 0)
+        SaveViewState(shown);
     mCurrentTab = n > mTabCount ? mTabCount : n;
     TabRecord& r = Tab(mCurrentTab);
     mInkwell->AttachView(r.Document->Content(), *r.Document->View());

@@ -79,8 +79,22 @@ TEST_F(TabSet, SelectingATabShowsItsTextAtItsLastViewState) {
     EXPECT_EQ(CaretLine(), 40);
     ClickTab(3);
     EXPECT_TRUE(ShownText().startsWith(QStringLiteral("three 1\n")));
-    // Tab 3 was last made current when it was opened; moving its caret later was not saved.
-    EXPECT_EQ(CaretLine(), 1);
+    // Leaving a tab keeps where its caret was, whatever made it current before.
+    EXPECT_EQ(CaretLine(), 120);
+}
+
+// Showing the tab that is already shown (a tab key with one tab, Save All Tabs) moves nothing.
+TEST_F(TabSet, ShowingTheShownTabAgainKeepsTheCaret) {
+    GiveTabFile(1, WriteFile("one.txt", Lines(200, "one")));
+    window->activateWindow();
+    window->Inkwell1()->GotoLine(150);
+    QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(CaretLine(), 150);
+    window->Inkwell1()->GotoLine(90);
+    Type("x");
+    window->mnuSaveAll_Click();
+    EXPECT_EQ(CaretLine(), 90);
+    EXPECT_EQ(window->Tab(1).Modified, No);
 }
 
 TEST_F(TabSet, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
