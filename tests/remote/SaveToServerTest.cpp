@@ -47,9 +47,9 @@ TEST_F(SaveToServer, ANewTabIsSavedAsAServerFileAndSetUpForItsExtension) {
 
     SaveAs("");  // cancelled: nothing written, the tab still names its file
     EXPECT_EQ(Captions(), QStringList{"copy.PHP"});
-    Type("// ");
+    Type("// ");  // where the caret was left: saving moves it nowhere
     window->Menu("mnuSave")->trigger();
-    EXPECT_EQ(OnServer("copy.PHP"), "// <?php echo 1;");
+    EXPECT_EQ(OnServer("copy.PHP"), "<?php echo 1;// ");
     EXPECT_TRUE(platform.boxes.empty());
 }
 
