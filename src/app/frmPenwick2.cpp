@@ -39,7 +39,7 @@ frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, 
     setWindowIcon(AppIcon::Make());
     CreateControls();
     CreateMenus();
-    AddTabKeys();
+    AddKeyCommands();
     ConnectEvents();
     Initialize();
     resize(Px(kInitialWidth), Px(kInitialHeight));
@@ -90,18 +90,20 @@ void frmPenwick2::CreateMenus() {
     const Item items[] = {
         {nullptr, "mnuFile", "&File", {}, true},
         {"mnuFile", "mnuOpen", "Open", {}, true},
-        {"mnuOpen", "mnuOpenFromFTP", "Open From FTP", {}, true},
-        {"mnuOpen", "mnuOpenNetwork", "Open From Network", {}, true},
+        {"mnuOpen", "mnuOpenFromFTP", "Open From FTP", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), true},
+        {"mnuOpen", "mnuOpenNetwork", "Open From Network", QKeySequence(Qt::CTRL | Qt::Key_O), true},
         {"mnuFile", "mnuOpenGroup", "Open Group", {}, false},
         {"mnuFile", "mnuSaveAsGroup", "Save Group As...", {}, false},
         {"mnuFile", "mnusep1", "-", {}, true},
-        {"mnuFile", "mnuNew", "New Tab", {}, true},
+        {"mnuFile", "mnuNew", "New Tab", QKeySequence(Qt::CTRL | Qt::Key_N), true},
         {"mnuFile", "mnuSave", "Save Tab", QKeySequence(Qt::CTRL | Qt::Key_S), true},
         {"mnuFile", "mnuSaveAs", "Save Tab as...", {}, true},
         {"mnuFile", "mnuSaveAll", "Save All Tabs", {}, true},
         {"mnuFile", "mnusep2", "-", {}, true},
         {"mnuFile", "mnuClose", "Close Tab", {}, false},
-        {nullptr, "mnuTools", "Tools", {}, true},
+        {nullptr, "mnuTools", "&Tools", {}, true},
+        {"mnuTools", "mnuCommandPalette", "Command Palette...",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), true},
         {"mnuTools", "mnuColorWords", "Refresh Colors", {}, false},
         {"mnuTools", "mnuToolsFind", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), false},
         {"mnuTools", "mnuToolsFindNext", "Find Next", QKeySequence(Qt::Key_F3), false},
@@ -110,10 +112,10 @@ void frmPenwick2::CreateMenus() {
         {"mnuTools", "mnuPHPErrors", "PHP Error_Log", QKeySequence(Qt::CTRL | Qt::Key_E), false},
         {"mnuTools", "mnuFixEOR", "Echo Tabs", {}, false},
         {"mnuTools", "mnuGotoLine", "&Goto Line", QKeySequence(Qt::CTRL | Qt::Key_G), false},
-        {nullptr, "mnuHelp", "Help", {}, true},
+        {nullptr, "mnuHelp", "&Help", {}, true},
         {"mnuHelp", "mnuAbout", "About", {}, true},
         {"mnuHelp", "mnuHelpParsePHPDocumentation", "ParsePHPDocumentation", {}, false},
-        {"mnuHelp", "mnuExit", "Exit", {}, true},
+        {"mnuHelp", "mnuExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
     };
     QHash<QString, QMenu*> menus;
     for (const Item& item : items) {
@@ -162,6 +164,7 @@ void frmPenwick2::ConnectEvents() {
     On(Menu("mnuPHPErrors"), &frmPenwick2::mnuPHPErrors_Click);
     On(Menu("mnuHelpParsePHPDocumentation"), &frmPenwick2::mnuHelpParsePHPDocumentation_Click);
     On(Menu("mnuCodeLibrary"), &frmPenwick2::mnuCodeLibrary_Click);
+    On(Menu("mnuCommandPalette"), &frmPenwick2::mnuCommandPalette_Click);
 
     // The strip and the editor fill arguments by reference, so their signals are answered at once.
     connect(mTabsStrip, &Tabs::TabSelected, this,
@@ -181,22 +184,33 @@ void frmPenwick2::ConnectEvents() {
     connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
 }
 
-void frmPenwick2::AddTabKeys() {
-    // Keyboard access to the strip: the next and previous tab, wrapping round.
+QAction* frmPenwick2::AddKeyCommand(const char* name, const char* caption, const QList<QKeySequence>& keys,
+                                    const std::function<void()>& run) {
+    auto* action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcuts(keys);
+    addAction(action);  // a window's action answers its keys wherever the focus is in the window
+    connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
+    mKeyCommands << action;
+    return action;
+}
+
+void frmPenwick2::AddKeyCommands() {
+    AddKeyCommand("keyCloseCurrentTab", "Close Current Tab", {QKeySequence(Qt::CTRL | Qt::Key_W)},
+                  [this] { CloseTab(mCurrentTab, false); });
+    // The next and previous tab, wrapping round.
     auto step = [this](int by) {
         if (mTabCount == 0) return;
         SwitchToTab((mCurrentTab - 1 + by + mTabCount) % mTabCount + 1);
     };
-    for (const QKeySequence& key :
-         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
-        connect(new QShortcut(key, this), &QShortcut::activated, this,
-                [=, this] { Guarded([=] { step(1); }); });
+    AddKeyCommand("keyNextTab", "Next Tab",
+                  {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+                  [=] { step(1); });
     // Shift turns Tab into Backtab on some keyboards and not on others: both mean the previous tab.
-    for (const QKeySequence& key :
-         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
-        connect(new QShortcut(key, this), &QShortcut::activated, this,
-                [=, this] { Guarded([=] { step(-1); }); });
+    AddKeyCommand("keyPreviousTab", "Previous Tab",
+                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+                  [=] { step(-1); });
 }
 
 void frmPenwick2::Guarded(const std::function<void()>& handler) {
@@ -308,16 +322,23 @@ void frmPenwick2::mnuExit_Click() {
 }
 
 void frmPenwick2::closeEvent(QCloseEvent* event) {
-    // Closing never cancels, but a changed tab is not thrown away without asking.
-    Guarded([this] { AskToSaveChangedTabs(); });
+    // A changed tab is never thrown away without asking, and Cancel at any question keeps Penwick open.
+    bool mayClose = false;
+    Guarded([&] { mayClose = AskToSaveChangedTabs(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    // Answered: the tabs go without a second question.
     Unload();
     event->accept();
 }
 
-void frmPenwick2::AskToSaveChangedTabs() {
-    // The window closes whatever the answers; a failed save has been shown.
+bool frmPenwick2::AskToSaveChangedTabs() {
+    // Every answer is had before anything closes, so Cancel at the last question leaves every tab.
     for (int32_t n = mTabCount; n >= 1; --n)
-        if (Tab(n).Modified == Yes) SaveBeforeClose(Tab(n));
+        if (Tab(n).Modified == Yes && !MayDropChanges(n)) return false;
+    return true;
 }
 
 bool frmPenwick2::SaveTabText(TabRecord& record) {

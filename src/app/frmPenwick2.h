@@ -37,8 +37,12 @@ public:
     void AttachDocument(std::shared_ptr<EditDocument>& slot, const std::string& kind, const std::string& key);
     void SwitchToTab(int32_t n);
     void SaveViewState(int32_t n);
-    void CloseTab(int32_t n, bool stripHandled);
-    void CloseAllTabs();
+    // Closes tab n, asking first whether to save its changes; false when it stays (Cancel, or a save
+    // that failed).
+    bool CloseTab(int32_t n, bool stripHandled);
+    // Closes every tab, the last first, once every changed one was asked about; false when the user
+    // cancelled (or a save failed) and every tab stayed.
+    bool CloseAllTabs();
 
     // --- state, for the commands of other folders and for tests (app/frmPenwick2.cpp) ---
     int32_t TabCount() const { return mTabCount; }
@@ -84,6 +88,9 @@ public:
     void Inkwell1_ContentRequested(QString& caption, TextBlock& content);
     void mnuHelpParsePHPDocumentation_Click();
 
+    // --- the command palette (commands/frmPenwick2Palette.cpp) ---
+    void mnuCommandPalette_Click();
+
     // --- the Code Library (codelib/frmPenwick2CodeLibrary.cpp) ---
     void mnuCodeLibrary_Click();
 
@@ -123,13 +130,22 @@ private:
     void CreateControls();
     void CreateMenus();
     void ConnectEvents();
-    void AddTabKeys();
+    // The window's own key commands, which no menu item carries: Close Current Tab, Next and Previous Tab.
+    void AddKeyCommands();
+    QAction* AddKeyCommand(const char* name, const char* caption, const QList<QKeySequence>& keys,
+                           const std::function<void()>& run);
     void Form_Resize();
     void SetStatusText(const QString& text);
-    void AskToSaveChangedTabs();
+    // Asks about every changed tab, the last first; false when the user cancelled one of the questions.
+    bool AskToSaveChangedTabs();
     // Saves a tab's text through its own link; false when the user cancelled choosing where.
     bool SaveTabText(TabRecord& record);
-    bool SaveBeforeClose(TabRecord& record);
+    // Asks whether to save tab n's changes, with the tab shown and named, Yes, No and Cancel. Answers
+    // whether its text may be dropped: saved, or No. Cancel, or a save that failed, keeps it.
+    bool MayDropChanges(int32_t n);
+    // Takes tab n away without asking.
+    void DropTab(int32_t n, bool stripHandled);
+    QString SaveQuestion(int32_t n);
     template <class... A> void On(QAction* action, void (frmPenwick2::*handler)(A...));
 
     Platform& mPlatform;
@@ -146,6 +162,7 @@ private:
     bool mUnloaded = false;
     bool mShownOnce = false;
     MainLayout mLastLayout;
+    QList<QAction*> mKeyCommands;
     FileInfo mInfoBeforeOpen;  // what the current tab named before the server open dialog
 
     QWidget* mClientArea = nullptr;

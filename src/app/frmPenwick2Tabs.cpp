@@ -89,16 +89,21 @@ void frmPenwick2::SaveViewState(int32_t n) {
     r.ViewFlag = mInkwell->ViewFlag() ? Yes : No;
 }
 
-void frmPenwick2::CloseTab(int32_t n, bool stripHandled) {
-    if (n > mTabCount || n < 1) return;
-    TabRecord& r = Tab(n);
-    if (r.Modified == Yes && !SaveBeforeClose(r)) {
-        // The user wanted it saved and it was not: the tab stays, with its button.
+bool frmPenwick2::CloseTab(int32_t n, bool stripHandled) {
+    if (n > mTabCount || n < 1) return true;
+    if (Tab(n).Modified == Yes && !MayDropChanges(n)) {
+        // Cancelled, or the user wanted it saved and it was not: the tab stays, with its button.
         if (stripHandled) mTabsStrip->AddTabButton();
         mTabsStrip->SetSelectedTab(mCurrentTab);
         mTabsStrip->Refresh();
-        return;
+        return false;
     }
+    DropTab(n, stripHandled);
+    return true;
+}
+
+void frmPenwick2::DropTab(int32_t n, bool stripHandled) {
+    TabRecord& r = Tab(n);
     mInkwell->DetachView();
     mInkwell->SetCurrentView(nullptr);
     r.Document->View()->Release();
@@ -122,24 +127,47 @@ void frmPenwick2::CloseTab(int32_t n, bool stripHandled) {
     }
 }
 
-bool frmPenwick2::SaveBeforeClose(TabRecord& r) {
-    const MsgAnswer answer = mPlatform.MsgBox(this, QStringLiteral("Would you like to save your changes?"),
-                                              MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Save?"));
-    if (answer != MsgAnswer::Yes) return true;  // No: the changes are discarded
-    try {
-        return SaveTabText(r);
-    } catch (const Cancelled&) {
-        return false;  // the user stopped the save: the tab stays, changed, and nothing more is said
-    } catch (const std::exception& failure) {
-        mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
-        return false;
-    }
+QString frmPenwick2::SaveQuestion(int32_t n) {
+    const FileInfo& info = Tab(n).File->GetFileInfo();
+    if (!info.NamesFile())
+        return QStringLiteral("Would you like to save your changes?\n\nTab %1 has no file yet.").arg(n);
+    return QStringLiteral("Would you like to save your changes?\n\n%1\n%2")
+        .arg(QString::fromStdString(info.FileName()),
+             QString::fromStdString(info.IsRemote() ? info.RemotePath() : info.FullPath()));
 }
 
-void frmPenwick2::CloseAllTabs() {
-    const int32_t count = mTabCount;
-    for (int32_t n = count; n >= 1; --n)
-        CloseTab(n, false);
+bool frmPenwick2::MayDropChanges(int32_t n) {
+    // The user sees the text the question is about; Cancel puts back the tab that was shown.
+    const int32_t shownBefore = mCurrentTab;
+    if (n != mCurrentTab) SwitchToTab(n);
+    const MsgAnswer answer = mPlatform.MsgBox(this, SaveQuestion(n), MsgButtons::YesNoCancel, MsgIcon::None,
+                                              QStringLiteral("Save?"));
+    if (answer == MsgAnswer::No) return true;  // the changes are discarded
+    bool saved = false;
+    if (answer == MsgAnswer::Yes) {
+        try {
+            saved = SaveTabText(Tab(n));
+        } catch (const Cancelled&) {
+            // the user stopped the save: the tab stays, changed, and nothing more is said
+        } catch (const std::exception& failure) {
+            mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
+        }
+    }
+    if (saved) {
+        Tab(n).Modified = No;
+        mTabsStrip->SetTabModified(n, false);
+    } else if (shownBefore != mCurrentTab && shownBefore >= 1 && shownBefore <= mTabCount) {
+        SwitchToTab(shownBefore);
+    }
+    return saved;
+}
+
+bool frmPenwick2::CloseAllTabs() {
+    // Every answer is had before a tab closes: Cancel at any question leaves every tab.
+    if (!AskToSaveChangedTabs()) return false;
+    for (int32_t n = mTabCount; n >= 1; --n)
+        DropTab(n, false);
+    return true;
 }
 
 void frmPenwick2::mnuNew_Click() {

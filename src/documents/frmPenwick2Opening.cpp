@@ -82,7 +82,13 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
 
 void frmPenwick2::mnuOpenNetwork_Click() {
     FileDialogRequest request;
-    request.filter = QStringLiteral("Text Files|*.txt");
+    request.filter = QString::fromLatin1(kLocalOpenFilter);
+    // The folder of the file the user works on is where the next one most likely is.
+    if (mCurrentTab > 0) {
+        const FileInfo& shown = Tab(mCurrentTab).File->GetFileInfo();
+        if (shown.NamesFile() && !shown.IsRemote())
+            request.fileName = QString::fromStdString(shown.FolderPath());
+    }
     const QString chosen = mPlatform.FileDialog(this, request);
     if (chosen.isEmpty()) return;
     AddTab();
@@ -129,7 +135,7 @@ void frmPenwick2::mnuOpenFromFTP_Click() {
     TabRecord& r = Tab(mCurrentTab);
     if (r.Modified == Yes) {
         before.Restore();
-        if (!SaveBeforeClose(r)) return;
+        if (!MayDropChanges(mCurrentTab)) return;
         link.SetFileInfo(chosen);
     }
     before.Keep();

@@ -56,11 +56,8 @@ void frmPenwick2::mnuSaveAs_Click() {
     WaitPointer wait(mPlatform, this);
     Guarded([this] {
         FileLink& link = *Tab(mCurrentTab).File;
-        std::string a, b;
-        if (!link.IsConnected()) link.Connect(a, b);
-        if (!link.IsConnected()) return;
         FileInfoGuard before(link);
-        link.ShowSaveDialog(kServerFilter, 1, before.Before().FileName());
+        link.ChooseSaveTarget(kServerFilter, 1, before.Before().FileName());
         if (link.GetFileInfo().FileName().empty()) return;  // cancelled
         // Until the text is written there, the tab names the file that holds it.
         bool saved = false;

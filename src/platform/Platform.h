@@ -6,6 +6,7 @@
 #include "components/base/TransferProgress.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -40,8 +41,13 @@ public:
                              const QString& title) = 0;
     virtual InputAnswer InputBox(QWidget* owner, const QString& prompt, const QString& title,
                                  const QString& defaultText) = 0;
-    // Answers the chosen path, or empty when the user cancelled.
+    // Answers the chosen path, or empty when the user cancelled. Every file of a folder is listed, names
+    // without an extension and names starting with a dot (error_log, .htaccess) included.
     virtual QString FileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+    // A question answered by one of choices (a button each, the first the default) or by Cancel, which
+    // Escape and the close box also mean. Answers the index of the choice, or -1 for Cancel.
+    virtual int AskChoice(QWidget* owner, const QString& text, const QString& title,
+                          const QStringList& choices) = 0;
     // The pointer is a property of the window: setting it twice and restoring once leaves the default.
     virtual void SetMousePointer(QWidget* window, MousePointer pointer) = 0;
     virtual MousePointer GetMousePointer(QWidget* window) const = 0;

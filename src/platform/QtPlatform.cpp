@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -145,6 +146,7 @@ QString QtPlatform::QtFilter(const QString& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
+        if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
         out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
     }
     return out.join(QStringLiteral(";;"));
@@ -153,10 +155,28 @@ QString QtPlatform::QtFilter(const QString& filter) {
 QString QtPlatform::FileDialog(QWidget* owner, const FileDialogRequest& request) {
     const QString filters = QtFilter(request.filter);
     const QStringList list = filters.split(QStringLiteral(";;"));
-    QString selected = list.value(request.filterIndex - 1);
-    if (request.save)
-        return QFileDialog::getSaveFileName(owner, request.title, request.fileName, filters, &selected);
-    return QFileDialog::getOpenFileName(owner, request.title, request.fileName, filters, &selected);
+    QFileDialog dialog(owner, request.title, request.fileName, filters);
+    dialog.selectNameFilter(list.value(request.filterIndex - 1));
+    // A site's folder is full of names a desktop hides: .htaccess, .user.ini.
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (request.save) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+int QtPlatform::AskChoice(QWidget* owner, const QString& text, const QString& title,
+                          const QStringList& choices) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+    if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 void QtPlatform::SetMousePointer(QWidget* window, MousePointer pointer) {

@@ -99,15 +99,24 @@ TEST_F(MainWindow, MenusHaveTheirItemsInOrderAndHideTheHiddenOnes) {
     QStringList top;
     for (QAction* a : window->menuBar()->actions())
         top << a->text();
-    EXPECT_EQ(top, (QStringList{"&File", "Tools", "Help"}));
+    EXPECT_EQ(top, (QStringList{"&File", "&Tools", "&Help"}));
     QStringList help;
     for (QAction* a : window->Menu("mnuHelp")->menu()->actions())
         help << a->objectName();
     EXPECT_EQ(help, (QStringList{"mnuAbout", "mnuHelpParsePHPDocumentation", "mnuExit"}));
-    EXPECT_EQ(window->Menu("mnuSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"mnuSave", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"mnuNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"mnuOpenNetwork", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mnuOpenFromFTP", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {"mnuExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"mnuCommandPalette", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+    };
+    for (const auto& [name, key] : keys)
+        EXPECT_EQ(window->Menu(name)->shortcut(), key) << name;
 }
 
-TEST_F(MainWindow, ExitAsksAboutEachChangedTabLastFirstAndNeverCancels) {
+TEST_F(MainWindow, ExitAsksAboutEachChangedTabLastFirst) {
     Start();
     const std::string one = WriteFile("one.txt", "one\n");
     const std::string two = WriteFile("two.txt", "two\n");

@@ -28,7 +28,8 @@ TEST_F(Opening, OpenFromNetworkOpensTheChosenFileInANewTab) {
     platform.AnswerFileDialog(QString::fromStdString(path));
     window->Menu("mnuOpenNetwork")->trigger();
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
-    EXPECT_EQ(platform.fileDialogs[0].filter, QStringLiteral("Text Files|*.txt"));
+    EXPECT_TRUE(platform.fileDialogs[0].filter.startsWith(QStringLiteral("Web files|*.php;*.html;")));
+    EXPECT_TRUE(platform.fileDialogs[0].fileName.isEmpty());  // a tab without a file: no folder to offer
     EXPECT_FALSE(platform.fileDialogs[0].save);
     EXPECT_EQ(window->TabCount(), 2);
     EXPECT_EQ(window->CurrentTab(), 2);

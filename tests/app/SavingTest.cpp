@@ -83,6 +83,7 @@ TEST_F(Saving, SaveAllWritesEachChangedTabsOwnTextOnly) {
 
 TEST_F(Saving, SaveAllAsksWhereANewTabGoesAndCancelLeavesItChanged) {
     Type("draft");
+    platform.AnswerChoice(0);  // on this computer
     platform.AnswerFileDialog("");
     window->mnuSaveAll_Click();
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
@@ -90,6 +91,7 @@ TEST_F(Saving, SaveAllAsksWhereANewTabGoesAndCancelLeavesItChanged) {
     EXPECT_TRUE(MarkedChanged(1));
 
     const QString path = dir.filePath("draft.php");
+    platform.AnswerChoice(0);
     platform.AnswerFileDialog(path);
     window->mnuSaveAll_Click();
     EXPECT_EQ(ReadFile(path.toStdString()), "draft");
@@ -99,15 +101,39 @@ TEST_F(Saving, SaveAllAsksWhereANewTabGoesAndCancelLeavesItChanged) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(Saving, SaveTabOnANewTabGoesToSaveAsWhichConnectsFirst) {
+TEST_F(Saving, SaveTabOnANewTabAsksWhereAndAServerIsConnectedFirst) {
     Type("draft");
+    platform.AnswerChoice(1);  // on a server
     serverDialogs.CancelConnection();
     window->Menu("mnuSave")->trigger();
-    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);  // Save Tab as... asks for a server
-    EXPECT_TRUE(serverDialogs.browses.empty());            // not connected: no dialog, nothing said
+    ASSERT_EQ(platform.choicesAsked.size(), 1u);
+    EXPECT_EQ(platform.choicesAsked[0], (QStringList{"Where would you like to save this tab?",
+                                                     "On this &computer...", "On a &server..."}));
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
+    EXPECT_TRUE(serverDialogs.browses.empty());  // not connected: no dialog, nothing said
     EXPECT_TRUE(platform.boxes.empty());
     EXPECT_TRUE(MarkedChanged(1));
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+}
+
+TEST_F(Saving, AFailedLocalSaveCanGoElsewhereAndSaveAsStartsInTheFilesFolder) {
+    const std::string path = TabOnFile(1, "page.txt", "one\n");
+    Type("x");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);  // the file's place is taken: the write fails
+    window->Menu("mnuSave")->trigger();
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_TRUE(MarkedChanged(1));
+
+    const QString elsewhere = dir.filePath("elsewhere.txt");
+    platform.AnswerChoice(0);  // on this computer
+    platform.AnswerFileDialog(elsewhere);
+    window->Menu("mnuSaveAs")->trigger();
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_EQ(platform.fileDialogs[0].fileName, QString::fromStdString(path));  // its folder, its name
+    EXPECT_EQ(ReadFile(elsewhere.toStdString()), "xone\n");
+    EXPECT_EQ(Captions(), QStringList{"elsewhere.txt"});
+    EXPECT_FALSE(MarkedChanged(1));
 }
 
 TEST_F(Saving, OpenGroupAndUploadPortalLeaveTheTabAsItWas) {

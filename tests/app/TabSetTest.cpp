@@ -141,9 +141,9 @@ TEST_F(TabSet, TheSaveQuestionSavesOnYesAndDiscardsOnNo) {
     platform.AnswerMsgBox(MsgAnswer::No);
     ClickClose(2);
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, kSaveQuestion);
+    EXPECT_EQ(platform.boxes[0].text, kSaveQuestion + "\n\ntwo.txt\n" + QString::fromStdString(two));
     EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Save?"));
-    EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesNoCancel);
     EXPECT_EQ(platform.boxes[0].icon, MsgIcon::None);
     EXPECT_EQ(ReadFile(two), Lines(200, "two"));
     EXPECT_EQ(window->TabCount(), 2);
@@ -170,7 +170,11 @@ TEST_F(TabSet, CloseTabAsksForTheLastChangedTabFirst) {
     platform.AnswerMsgBox(MsgAnswer::No);
     platform.AnswerMsgBox(MsgAnswer::No);
     window->Menu("mnuClose")->trigger();
-    EXPECT_EQ(platform.BoxTexts(), QStringList(3, kSaveQuestion));
+    ASSERT_EQ(platform.boxes.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(
+            platform.boxes[i].text.startsWith(kSaveQuestion + "\n\n" + QStringList{"three", "two", "one"}[i]))
+            << platform.boxes[i].text.toStdString();
     EXPECT_EQ(ReadFile(dir.filePath("three.txt").toStdString()), "x" + Lines(200, "three"));
     EXPECT_EQ(ReadFile(dir.filePath("two.txt").toStdString()), Lines(200, "two"));
     EXPECT_EQ(window->TabCount(), 0);

@@ -49,10 +49,17 @@ TEST_F(OpenFromServer, AChangedTabIsOfferedASaveToItsOwnFileFirst) {
     OnServer("two.txt", "two\n");
     OpenFromFtp("/one.txt");
     Type("edited ");
+    platform.AnswerMsgBox(MsgAnswer::Cancel);  // the tab stays as it was
+    OpenFromFtp("/two.txt");
+    EXPECT_EQ(ShownText(), QStringLiteral("edited one\n"));
+    EXPECT_EQ(Captions(), QStringList{"one.txt"});
+    EXPECT_EQ(window->Tab(1).Modified, Yes);
     platform.AnswerMsgBox(MsgAnswer::Yes);
     OpenFromFtp("/two.txt");
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, QStringLiteral("Would you like to save your changes?"));
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_TRUE(platform.boxes[1].text.startsWith(
+        QStringLiteral("Would you like to save your changes?\n\none.txt\nftp://")))
+        << platform.boxes[1].text.toStdString();
     EXPECT_EQ(OnServer("one.txt"), "edited one\n");
     EXPECT_EQ(ShownText(), QStringLiteral("two\n"));
     EXPECT_EQ(Captions(), QStringList{"two.txt"});

@@ -13,7 +13,10 @@ class SaveToServer : public ServerWindowFixture {
 protected:
     // Save Tab as..., connecting first when the tab is not, choosing path ("" cancels).
     void SaveAs(const std::string& path) {
-        if (!window->Tab(window->CurrentTab()).File->IsConnected()) serverDialogs.AnswerConnection(answer);
+        if (!window->Tab(window->CurrentTab()).File->IsConnected()) {
+            platform.AnswerChoice(1);  // on a server
+            serverDialogs.AnswerConnection(answer);
+        }
         serverDialogs.AnswerBrowse(path);
         window->Menu("mnuSaveAs")->trigger();
     }
@@ -22,6 +25,7 @@ protected:
 
 TEST_F(SaveToServer, ANewTabIsSavedAsAServerFileAndSetUpForItsExtension) {
     Type("<?php echo 1;");
+    platform.AnswerChoice(1);  // on a server
     serverDialogs.AnswerConnection(answer);
     serverDialogs.AnswerBrowse("/page.php");
     window->Menu("mnuSave")->trigger();  // no file yet: Save Tab as...
@@ -61,6 +65,27 @@ TEST_F(SaveToServer, ALocalFileSavedAsGoesToTheServer) {
     EXPECT_EQ(OnServer("notes.txt"), "local\r\n");
     EXPECT_TRUE(window->Tab(1).File->GetFileInfo().IsRemote());
     EXPECT_EQ(ReadFile(local), "local\r\n");
+}
+
+TEST_F(SaveToServer, AServerFileCanBeSavedOnThisComputerFromTheServerBrowser) {
+    OnServer("site/a.php", "A\n");
+    serverDialogs.AnswerConnection(answer);
+    serverDialogs.AnswerBrowse("/site/a.php");
+    window->Menu("mnuOpenFromFTP")->trigger();
+    Type("local ");
+    serverDialogs.AnswerBrowseThisComputer();
+    const QString copy = dir.filePath("copy.php");
+    platform.AnswerFileDialog(copy);
+    window->Menu("mnuSaveAs")->trigger();
+    EXPECT_TRUE(LastBrowse().request.offerThisComputer);
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_TRUE(platform.fileDialogs[0].save);
+    EXPECT_TRUE(platform.fileDialogs[0].fileName.endsWith("/a.php"));  // the server file's name offered
+    EXPECT_EQ(ReadFile(copy.toStdString()), "local A\n");
+    EXPECT_EQ(OnServer("site/a.php"), "A\n");
+    EXPECT_FALSE(window->Tab(1).File->GetFileInfo().IsRemote());
+    EXPECT_EQ(window->StatusText(), copy);
+    EXPECT_EQ(window->Tab(1).Modified, No);
 }
 
 TEST_F(SaveToServer, AServerGoneMidSaveLeavesTheTabChangedAndSaysSo) {

@@ -89,7 +89,7 @@ TEST_F(ServerDialogsOnFtp, TheBrowserShowsTheServersFoldersAndAnswersTheChosenFi
     BrowseRequest request;
     request.folder = "/";
     request.filter = "PHP Files|*.php|All Files|*.*";
-    const std::string chosen = dialogs.Browse(nullptr, *session, request);
+    const std::string chosen = dialogs.Browse(nullptr, *session, request).path;
 
     EXPECT_EQ(shown, QStringList({"img", "index.php"}));
     EXPECT_EQ(chosen, "/htdocs/index.php");

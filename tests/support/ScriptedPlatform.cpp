@@ -7,6 +7,7 @@ MsgAnswer ScriptedPlatform::MsgBox(QWidget*, const QString& text, MsgButtons but
     boxes.push_back({text, buttons, icon, title});
     // A box with only OK needs no script and takes none; a question takes the next answer.
     if (buttons == MsgButtons::OK) return MsgAnswer::OK;
+    if (onQuestion) onQuestion(text);
     if (mMsgAnswers.empty()) {
         ADD_FAILURE() << "unscripted question: " << text.toStdString();
         return MsgAnswer::Cancel;
@@ -36,6 +37,17 @@ QString ScriptedPlatform::FileDialog(QWidget*, const FileDialogRequest& request)
     }
     const QString answer = mFileAnswers.front();
     mFileAnswers.pop_front();
+    return answer;
+}
+
+int ScriptedPlatform::AskChoice(QWidget*, const QString& text, const QString&, const QStringList& choices) {
+    choicesAsked.push_back(QStringList{text} + choices);
+    if (mChoiceAnswers.empty()) {
+        ADD_FAILURE() << "unscripted choice: " << text.toStdString();
+        return -1;
+    }
+    const int answer = mChoiceAnswers.front();
+    mChoiceAnswers.pop_front();
     return answer;
 }
 

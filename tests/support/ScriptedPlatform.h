@@ -30,11 +30,17 @@ public:
         mInputAnswers.push_back({text, accepted});
     }
     void AnswerFileDialog(const QString& path) { mFileAnswers.push_back(path); }
+    // The index of the choice, or -1 for Cancel.
+    void AnswerChoice(int choice) { mChoiceAnswers.push_back(choice); }
+
+    // Runs when a question is asked, before it is answered: what the user sees then.
+    std::function<void(const QString& text)> onQuestion;
 
     // --- what was shown ---
     std::vector<ShownBox> boxes;
     std::vector<ShownInput> inputs;
     std::vector<FileDialogRequest> fileDialogs;
+    std::vector<QStringList> choicesAsked;  // the text first, then the choices
     std::vector<MousePointer> pointerChanges;
     int doEvents = 0;
     QString clipboard;
@@ -44,6 +50,8 @@ public:
     InputAnswer InputBox(QWidget* owner, const QString& prompt, const QString& title,
                          const QString& defaultText) override;
     QString FileDialog(QWidget* owner, const FileDialogRequest& request) override;
+    int AskChoice(QWidget* owner, const QString& text, const QString& title,
+                  const QStringList& choices) override;
     void SetMousePointer(QWidget* window, MousePointer pointer) override;
     MousePointer GetMousePointer(QWidget* window) const override;
     void DoEvents() override;
@@ -60,11 +68,14 @@ public:
     }
 
     QStringList BoxTexts() const;
-    bool ScriptUsedUp() const { return mMsgAnswers.empty() && mInputAnswers.empty() && mFileAnswers.empty(); }
+    bool ScriptUsedUp() const {
+        return mMsgAnswers.empty() && mInputAnswers.empty() && mFileAnswers.empty() && mChoiceAnswers.empty();
+    }
 
 private:
     std::deque<MsgAnswer> mMsgAnswers;
     std::deque<InputAnswer> mInputAnswers;
     std::deque<QString> mFileAnswers;
+    std::deque<int> mChoiceAnswers;
     QHash<QWidget*, MousePointer> mPointers;
 };

@@ -14,13 +14,13 @@ std::optional<ConnectAnswer> ScriptedServerDialogs::AskConnection(QWidget*,
     return answer;
 }
 
-std::string ScriptedServerDialogs::Browse(QWidget*, RemoteSession& session, const BrowseRequest& request) {
+BrowseAnswer ScriptedServerDialogs::Browse(QWidget*, RemoteSession& session, const BrowseRequest& request) {
     browses.push_back({session.Address(), request});
     if (mBrowses.empty()) {
         ADD_FAILURE() << "unscripted server browser, in " << request.folder;
         return {};
     }
-    std::string answer = mBrowses.front();
+    BrowseAnswer answer = mBrowses.front();
     mBrowses.pop_front();
     return answer;
 }

@@ -20,7 +20,8 @@ public:
     void AnswerConnection(const ConnectAnswer& answer) { mConnections.push_back(answer); }
     void CancelConnection() { mConnections.push_back(std::nullopt); }
     // A server path, or "" for Cancel.
-    void AnswerBrowse(const std::string& path) { mBrowses.push_back(path); }
+    void AnswerBrowse(const std::string& path) { mBrowses.push_back({path}); }
+    void AnswerBrowseThisComputer() { mBrowses.push_back({{}, true}); }
 
     // --- what was asked ---
     std::vector<std::optional<ServerAddress>> connectionsAsked;  // the `last` of each question
@@ -28,11 +29,11 @@ public:
 
     std::optional<ConnectAnswer> AskConnection(QWidget* owner,
                                                const std::optional<ServerAddress>& last) override;
-    std::string Browse(QWidget* owner, RemoteSession& session, const BrowseRequest& request) override;
+    BrowseAnswer Browse(QWidget* owner, RemoteSession& session, const BrowseRequest& request) override;
 
     bool ScriptUsedUp() const { return mConnections.empty() && mBrowses.empty(); }
 
 private:
     std::deque<std::optional<ConnectAnswer>> mConnections;
-    std::deque<std::string> mBrowses;
+    std::deque<BrowseAnswer> mBrowses;
 };

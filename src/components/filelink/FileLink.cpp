@@ -6,6 +6,8 @@
 #include "components/text/TextBlock.h"
 #include "platform/Platform.h"
 
+#include <QDir>
+
 #include <filesystem>
 
 FileLink::FileLink(Platform& platform, QWidget* owner, FileLinkServices services)
@@ -63,8 +65,8 @@ void FileLink::Run(const std::string& label, const LongWork& work) {
 
 // --- the dialogs ---
 
-std::string FileLink::Browse(bool save, const std::string& filter, int filterIndex,
-                             const std::string& offeredName) {
+BrowseAnswer FileLink::Browse(bool save, const std::string& filter, int filterIndex,
+                              const std::string& offeredName) {
     if (!IsConnected() || !mServices.dialogs) return {};
     BrowseRequest request;
     request.save = save;
@@ -74,11 +76,12 @@ std::string FileLink::Browse(bool save, const std::string& filter, int filterInd
                          ? mInfo.ServerFolder()
                          : mFolder;
     request.offeredName = offeredName;
+    request.offerThisComputer = save;
     return mServices.dialogs->Browse(mOwner, *mSession, request);
 }
 
 void FileLink::ShowOpenDialog(const std::string& filter, int filterIndex) {
-    const std::string path = Browse(false, filter, filterIndex, {});
+    const std::string path = Browse(false, filter, filterIndex, {}).path;
     mInfo = FileInfo();
     if (path.empty()) return;
     mInfo.SetServerFile(mSession->Address(), path);
@@ -86,11 +89,54 @@ void FileLink::ShowOpenDialog(const std::string& filter, int filterIndex) {
 }
 
 void FileLink::ShowSaveDialog(const std::string& filter, int filterIndex, const std::string& offeredName) {
-    const std::string path = Browse(true, filter, filterIndex, offeredName);
+    const FileInfo before = mInfo;
+    const BrowseAnswer answer = Browse(true, filter, filterIndex, offeredName);
     mInfo = FileInfo();
-    if (path.empty()) return;
-    mInfo.SetServerFile(mSession->Address(), path);
+    if (answer.thisComputer) {
+        ShowLocalSaveDialog(before, offeredName);
+        return;
+    }
+    if (answer.path.empty()) return;
+    mInfo.SetServerFile(mSession->Address(), answer.path);
     mFolder = mInfo.ServerFolder();
+}
+
+void FileLink::ChooseSaveTarget(const std::string& filter, int filterIndex, const std::string& offeredName) {
+    if (!IsConnected() && mServices.dialogs) {
+        const int choice = mPlatform.AskChoice(
+            mOwner, QStringLiteral("Where would you like to save this tab?"), QStringLiteral("Save As"),
+            {QStringLiteral("On this &computer..."), QStringLiteral("On a &server...")});
+        if (choice == 1) {
+            std::string unused1, unused2;
+            Connect(unused1, unused2);
+        }
+        if (choice < 0 || (choice == 1 && !IsConnected())) {
+            mInfo = FileInfo();
+            return;
+        }
+    }
+    if (IsConnected()) {
+        ShowSaveDialog(filter, filterIndex, offeredName);
+        return;
+    }
+    const FileInfo before = mInfo;
+    mInfo = FileInfo();
+    ShowLocalSaveDialog(before, offeredName);
+}
+
+void FileLink::ShowLocalSaveDialog(const FileInfo& before, const std::string& offeredName) {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save As");
+    request.filter = QStringLiteral("All Files (*.*)|*.*");
+    request.save = true;
+    // A local file's own folder first, then the folder last saved in, then the user's home.
+    std::string folder = before.NamesFile() && !before.IsRemote() ? before.FolderPath() : mLocalFolder;
+    if (folder.empty()) folder = QDir::homePath().toStdString() + '/';
+    request.fileName = QString::fromStdString(folder + offeredName);
+    const QString path = mPlatform.FileDialog(mOwner, request);
+    if (path.isEmpty()) return;
+    mInfo.SetFullPath(path.toStdString());
+    mLocalFolder = mInfo.FolderPath();
 }
 
 // --- reading ---
@@ -254,19 +300,13 @@ bool FileLink::SaveText(const std::string& text, TextBlock& block) {
 }
 
 bool FileLink::AskWhereToSave(FileInfo& info) {
-    if (IsConnected()) {
-        ShowSaveDialog("All Files (*.*)|*.*", 1, {});
-        if (!mInfo.NamesFile()) return false;
-        info = mInfo;
-        return true;
-    }
-    FileDialogRequest request;
-    request.title = QStringLiteral("Save As");
-    request.filter = QStringLiteral("All Files (*.*)|*.*");
-    request.save = true;
-    const QString path = mPlatform.FileDialog(mOwner, request);
-    if (path.isEmpty()) return false;
-    info.SetFullPath(path.toStdString());
+    // The link names the chosen file once it is written there (SaveFile), not before.
+    const FileInfo before = mInfo;
+    ChooseSaveTarget("All Files (*.*)|*.*", 1, {});
+    const FileInfo chosen = mInfo;
+    mInfo = before;
+    if (!chosen.NamesFile()) return false;
+    info = chosen;
     return true;
 }
 

@@ -39,7 +39,13 @@ public:
     void Connect(std::string& unused1, std::string& unused2);
     // The server file browser; afterwards FileInfo describes the chosen file, or names none (Cancel).
     void ShowOpenDialog(const std::string& filter, int filterIndex);
+    // The server file browser in save mode, which also offers "Save on this computer..."; afterwards
+    // FileInfo names the chosen server or local file, or none (Cancel).
     void ShowSaveDialog(const std::string& filter, int filterIndex, const std::string& offeredName);
+    // Asks where to save under a new name: a connected link starts on its server, any other on this
+    // computer after asking whether a server is wanted instead; a local file's dialog starts in its folder.
+    // Afterwards FileInfo names the chosen file, or none (Cancel).
+    void ChooseSaveTarget(const std::string& filter, int filterIndex, const std::string& offeredName);
 
     // The block holds the file's text; false when the file was not read (it is not there, or no
     // connection to its server can be made without asking). A local file that is there but could not be
@@ -80,7 +86,9 @@ private:
     };
     std::shared_ptr<RemoteSession> SessionFor(const ServerAddress& server, bool mayAsk);
     void Run(const std::string& label, const LongWork& work);
-    std::string Browse(bool save, const std::string& filter, int filterIndex, const std::string& offeredName);
+    BrowseAnswer Browse(bool save, const std::string& filter, int filterIndex,
+                        const std::string& offeredName);
+    void ShowLocalSaveDialog(const FileInfo& before, const std::string& offeredName);
     bool ReadServerFile(const FileInfo& info, TextBlock& block);
     bool SaveServerFile(const FileInfo& info, TextBlock& block);
     bool ChangedByOthers(RemoteSession& session, const FileInfo& info);
@@ -91,7 +99,8 @@ private:
     FileInfo mInfo;
     bool mLastFailed = false;
     std::shared_ptr<RemoteSession> mSession;
-    std::string mFolder;  // the server folder the dialogs start in
+    std::string mFolder;       // the server folder the dialogs start in
+    std::string mLocalFolder;  // the folder of this computer last saved in
     // Size and time of each server file as this link last read or wrote it.
     std::map<std::string, Stamp> mStamps;
     std::set<std::string> mNotesShown;

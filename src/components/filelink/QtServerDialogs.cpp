@@ -27,7 +27,7 @@ void QtServerDialogs::Remember(const ConnectAnswer& answer, const SiteProfile& p
     mProfiles.Save(profile);
 }
 
-std::string QtServerDialogs::Browse(QWidget* owner, RemoteSession& session, const BrowseRequest& request) {
+BrowseAnswer QtServerDialogs::Browse(QWidget* owner, RemoteSession& session, const BrowseRequest& request) {
     BrowseRequest start = request;
     if (start.folder.empty()) start.folder = session.Address().startFolder;
     ServerBrowser browser(
@@ -36,7 +36,7 @@ std::string QtServerDialogs::Browse(QWidget* owner, RemoteSession& session, cons
     // A start folder that cannot be listed still opens the browser, to go somewhere else from.
     browser.ShowFolder(browser.Folder());
     if (browser.exec() != QDialog::Accepted) return {};
-    return browser.Chosen();
+    return {browser.Chosen(), browser.ThisComputerChosen()};
 }
 
 std::optional<Credentials> QtServerDialogs::KnownCredentials(const ServerAddress& address) {

@@ -14,7 +14,7 @@ public:
 
     std::optional<ConnectAnswer> AskConnection(QWidget* owner,
                                                const std::optional<ServerAddress>& last) override;
-    std::string Browse(QWidget* owner, RemoteSession& session, const BrowseRequest& request) override;
+    BrowseAnswer Browse(QWidget* owner, RemoteSession& session, const BrowseRequest& request) override;
 
     // What a link may connect to the server with without asking: the password this run or the keychain
     // knows, with the private key of the saved site. Nothing when the password is unknown.

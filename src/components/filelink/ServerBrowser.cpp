@@ -98,6 +98,16 @@ void ServerBrowser::BuildWidgets(const BrowseRequest& request) {
     mOk->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &ServerBrowser::Choose);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (mSave && request.offerThisComputer) {
+        QPushButton* local =
+            buttons->addButton(QStringLiteral("Save on this &computer..."), QDialogButtonBox::ActionRole);
+        local->setObjectName(QStringLiteral("thisComputer"));
+        local->setAutoDefault(false);
+        connect(local, &QPushButton::clicked, this, [this] {
+            mThisComputer = true;
+            accept();
+        });
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(mPath, 1);

@@ -34,6 +34,8 @@ public:
     const std::string& Folder() const { return mFolder; }
     // The chosen server path once the dialog was accepted.
     const std::string& Chosen() const { return mChosen; }
+    // Whether the dialog was left through "Save on this computer...".
+    bool ThisComputerChosen() const { return mThisComputer; }
 
     // "Desc|*.a;*.b|Desc2|*.c" as pairs of description and patterns.
     static std::vector<std::pair<QString, QStringList>> ParseFilter(const QString& filter);
@@ -59,6 +61,7 @@ private:
     bool mSave;
     std::string mFolder;
     std::string mChosen;
+    bool mThisComputer = false;
     std::vector<RemoteEntry> mEntries;
     QLineEdit* mPath;
     QPushButton* mUp;
