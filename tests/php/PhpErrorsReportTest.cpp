@@ -183,6 +183,5 @@ TEST_F(PhpErrorsReport, TheEmptyPaneShowsWhyAndACutRowShowsItsWholeMessageOnHove
     EXPECT_EQ(rows[1], "2: " + message.left(300).simplified() + QChar(0x2026));
 
     EXPECT_EQ(TipOfRow(QStringLiteral("short one")), "");
-    EXPECT_EQ(TipOfRow(QStringLiteral("kkkk")),
-              "<p style='white-space:pre-wrap'>" + message.toHtmlEscaped() + "</p>");
+    EXPECT_EQ(TipOfRow(QStringLiteral("kkkk")), "<p>" + message.toHtmlEscaped() + "</p>");
 }

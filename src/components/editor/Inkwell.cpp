@@ -530,8 +530,7 @@ void Inkwell::ShowErrorTip(const QHelpEvent& event) {
         return;
     }
     const QString text = WithoutReferences(title).toHtmlEscaped();
-    QToolTip::showText(event.globalPos(), QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text),
-                       mErrors->viewport());
+    QToolTip::showText(event.globalPos(), QStringLiteral("<p>%1</p>").arg(text), mErrors->viewport());
 }
 
 // --- search and moving ---
