@@ -73,7 +73,8 @@ LogRead ReadServerLog(frmPenwick2& window, const FileInfo& logFile, ErrorReportB
     }
     if (!link->Session())
         return {LogRead::Failed, "there is no connection to " + logFile.Server().Display() + " in this run"};
-    return {link->LastOperationFailed() ? LogRead::Failed : LogRead::Missing, {}};
+    if (link->LastOperationFailed()) return {LogRead::Failed, "the server did not send it"};
+    return {LogRead::Missing, {}};
 }
 
 // The report of file's entries in the error_log of file's folder, or a line that says why there are
