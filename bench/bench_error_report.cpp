@@ -21,7 +21,8 @@ namespace {
 constexpr size_t kLogBytes = size_t(1) << 30;
 constexpr size_t kEntries = 5'000'000;
 constexpr size_t kTabEntries = (kEntries + 2) / 3;  // every third entry, from the first
-constexpr const char* kTabFile = "index.php";
+constexpr const char* kTabFile = "/home/acme/public_html/shop/index.php";
+constexpr const char* kTabFileName = "index.php";
 constexpr int kRounds = 5;
 
 // One log entry of about size bytes, as PHP writes them; every third is for the tab's file, and now and
@@ -97,7 +98,7 @@ size_t BuildReport(const std::string& logPath) {
 
 // grep -F -c: the lines that name the file, counted by the tool people use on logs.
 void GrepCount(const std::string& logPath) {
-    const std::string command = std::string("/usr/bin/grep -F -c ") + kTabFile + " '" + logPath + "'";
+    const std::string command = std::string("/usr/bin/grep -F -c ") + kTabFileName + " '" + logPath + "'";
     FILE* grep = popen(command.c_str(), "r");
     if (!grep) throw std::runtime_error("cannot run grep");
     char count[64] = {};

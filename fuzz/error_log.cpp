@@ -31,16 +31,21 @@ bool Escaped(std::string_view text) {
     return true;
 }
 
-// <a href='Line#N'>N: M</a><br>
+// <a href='Line#N'>N: M</a><br>, or with the whole message of a cut one: <a href='Line#N' title='T'>
 bool RowShaped(std::string_view row) {
-    constexpr std::string_view open = "<a href='Line#", close = "</a><br>";
+    constexpr std::string_view open = "<a href='Line#", close = "</a><br>", title = "' title='";
     if (row.substr(0, open.size()) != open || row.size() < open.size() + close.size() ||
         row.substr(row.size() - close.size()) != close)
         return false;
     row = row.substr(open.size(), row.size() - open.size() - close.size());
     const size_t end = row.find("'>");
     if (end == std::string_view::npos) return false;
-    const std::string_view number = row.substr(0, end), shown = row.substr(end + 2);
+    std::string_view number = row.substr(0, end);
+    const std::string_view shown = row.substr(end + 2);
+    if (const size_t titled = number.find(title); titled != std::string_view::npos) {
+        if (!Escaped(number.substr(titled + title.size()))) return false;
+        number = number.substr(0, titled);
+    }
     return Escaped(number) && shown.substr(0, number.size() + 2) == std::string(number) + ": " &&
            Escaped(shown.substr(number.size() + 2));
 }
@@ -62,7 +67,7 @@ void CheckReport(const std::string& report, size_t rows) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     // The first byte picks the file the report is for; the second where the buffer's gap stands.
-    static const char* const names[] = {"index.php", "a.php", "php", "x"};
+    static const char* const names[] = {"/home/site/index.php", "/index.php", "a.php", "x"};
     const std::string name = names[data[0] % 4];
     TextBlock log;
     log.LoadFromBytes(std::string(reinterpret_cast<const char*>(data) + 2, size - 2));

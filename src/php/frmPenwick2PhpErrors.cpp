@@ -38,40 +38,78 @@ void ShowErrorLog(Platform& platform, QWidget* owner, FileLink& link) {
     link.FinishWithFile(path);
 }
 
+// How reading the error_log of a tab's folder went.
+struct LogRead {
+    enum { Read, Missing, Failed } outcome = Read;
+    std::string reason;  // why it failed
+};
+
 // A local log is cut as it is read, off the window's thread: a log of a gigabyte is never held whole.
-// False when it is there but could not be read (or the reading was cancelled).
-bool ReadLocalLog(frmPenwick2& window, const std::string& path, ErrorReportBuilder& builder) {
+LogRead ReadLocalLog(frmPenwick2& window, const std::string& path, ErrorReportBuilder& builder) {
     std::string error;
     window.GetPlatform().RunWork(
         &window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
         [&](const TransferProgress& progress) { error = builder.AddLogFile(path, progress); });
+    if (error.empty()) return {};
     std::error_code unknown;
-    return error.empty() || !std::filesystem::exists(path, unknown);
+    if (!std::filesystem::exists(path, unknown)) return {LogRead::Missing, {}};
+    // The pane names the log already: the reason is enough.
+    const std::string cannotRead = "Cannot read '" + path + "': ";
+    if (error.starts_with(cannotRead)) error.erase(0, cannotRead.size());
+    return {LogRead::Failed, error};
 }
 
-// The report of file's entries in the error_log of file's folder, read by a link of its own. complete
-// tells whether the log was read, or found missing: a log that is there but whose reading failed or was
-// cancelled gives no rows this time, and must not stand for the tab's life.
-std::shared_ptr<TextBlock> BuildReport(frmPenwick2& window, const FileInfo& file, bool& complete) {
-    WaitPointer wait(window.GetPlatform(), &window);
-    ErrorReportBuilder builder(file.FileName());
-    complete = true;
-    if (file.NamesFile()) {
-        FileInfo logFile;
-        logFile.SetFullPath(file.FolderPath() + kLogName);
-        if (logFile.IsRemote()) {
-            TextBlock log;
-            const std::shared_ptr<FileLink> link = window.NewFileLink();
-            link->ReadFile(logFile, log);  // a log that is not there gives a report without rows
-            complete = !link->LastOperationFailed();
+// A server's log comes whole, over a link of its own that connects without asking.
+LogRead ReadServerLog(frmPenwick2& window, const FileInfo& logFile, ErrorReportBuilder& builder) {
+    TextBlock log;
+    const std::shared_ptr<FileLink> link = window.NewFileLink();
+    try {
+        if (link->ReadFile(logFile, log)) {
             builder.AddLog(log);
-        } else {
-            complete = ReadLocalLog(window, logFile.FilePath(), builder);
+            return {};
         }
+    } catch (const std::exception& failure) {
+        return {LogRead::Failed, failure.what()};
     }
-    auto report = std::make_shared<TextBlock>();
-    report->SetText(builder.Finish());
-    return report;
+    if (!link->Session())
+        return {LogRead::Failed, "there is no connection to " + logFile.Server().Display() + " in this run"};
+    if (link->LastOperationFailed()) return {LogRead::Failed, "the server did not send it"};
+    return {LogRead::Missing, {}};
+}
+
+// The report of file's entries in the error_log of file's folder, or a line that says why there are
+// none. complete tells whether it may stand for the tab's life: a tab without a file, or a log that is
+// there but whose reading failed or was cancelled, is looked at again next time.
+std::shared_ptr<TextBlock> BuildReport(frmPenwick2& window, const FileInfo* file, bool& complete) {
+    WaitPointer wait(window.GetPlatform(), &window);
+    complete = false;
+    std::string report;
+    if (!file) {
+        report = ErrorReportBuilder::NoteReport("No tab is open, so there is no error_log to read.");
+    } else if (!file->NamesFile()) {
+        report =
+            ErrorReportBuilder::NoteReport("This tab has no file yet, so there is no error_log to read.");
+    } else {
+        ErrorReportBuilder builder(file->IsRemote() ? file->ServerFolder() + file->FileName()
+                                                    : file->FilePath());
+        FileInfo logFile;
+        logFile.SetFullPath(file->FolderPath() + kLogName);
+        const LogRead read = logFile.IsRemote() ? ReadServerLog(window, logFile, builder)
+                                                : ReadLocalLog(window, logFile.FilePath(), builder);
+        complete = read.outcome != LogRead::Failed;
+        if (read.outcome == LogRead::Missing)
+            report = ErrorReportBuilder::NoteReport("No error_log in this folder.");
+        else if (read.outcome == LogRead::Failed)
+            report = ErrorReportBuilder::NoteReport("The error_log could not be read: " + read.reason);
+        else if (builder.RowCount() == 0)
+            report =
+                ErrorReportBuilder::NoteReport("The error_log has no entries for " + file->FileName() + ".");
+        else
+            report = builder.Finish();
+    }
+    auto block = std::make_shared<TextBlock>();
+    block->SetText(std::move(report));
+    return block;
 }
 
 }  // namespace
@@ -99,9 +137,8 @@ void frmPenwick2::Inkwell1_ContentRequested(QString& caption, TextBlock& content
         if (!report) {
             const FileInfo file = mCurrentTab > 0 ? Tab(mCurrentTab).File->GetFileInfo() : FileInfo();
             bool complete = false;
-            report = BuildReport(*this, file, complete);
-            // A tab without a file has no folder to look in yet: its report is made once it names one.
-            if (complete && file.NamesFile() && mCurrentTab > 0) Tab(mCurrentTab).ErrorReport = report;
+            report = BuildReport(*this, mCurrentTab > 0 ? &file : nullptr, complete);
+            if (complete) Tab(mCurrentTab).ErrorReport = report;
         }
         content.InsertBlock(*report, 0, 0);
     });

@@ -1,13 +1,16 @@
 // The Errors pane of the real window over a log that PHP wrote: the rows of the current tab's file, what
-// the pane shows of them, the line their links go to, and the report kept once made for the tab.
+// the pane shows of them, the line their links go to, the report kept once made for the tab, and what
+// the pane says when it has no rows.
 #include "MainWindowFixture.h"
 #include "PhpErrorsSite.h"
 
 #include "components/editor/Inkwell.h"
 
 #include <QDir>
+#include <QHelpEvent>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolTip>
 #include <Qsci/qsciscintilla.h>
 
 #include <filesystem>
@@ -16,6 +19,10 @@ namespace {
 
 std::string Report(const std::string& rows) {
     return "<BODY>\n" + rows + "</BODY>\n";
+}
+
+std::string Note(const std::string& text) {
+    return Report("<p>" + text + "</p>\n");
 }
 
 }  // namespace
@@ -34,14 +41,25 @@ protected:
         window->Inkwell1()->ContentRequested(caption, content);
         return content.Text();
     }
-    // Clicks the pane's row that shows text.
-    void ClickRow(const QString& text) {
+    // A point inside the pane's row that shows text.
+    QPoint RowPoint(const QString& text) {
         QTextBrowser* pane = window->Inkwell1()->ErrorsPane();
         const QTextCursor found = pane->document()->find(text);
-        ASSERT_FALSE(found.isNull()) << text.toStdString();
+        EXPECT_FALSE(found.isNull()) << text.toStdString();
         QTextCursor inside(pane->document());
         inside.setPosition(found.selectionStart() + 1);
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->cursorRect(inside).center());
+        return pane->cursorRect(inside).center();
+    }
+    void ClickRow(const QString& text) {
+        QTest::mouseClick(window->Inkwell1()->ErrorsPane()->viewport(), Qt::LeftButton, {}, RowPoint(text));
+    }
+    // The tip shown when the mouse rests on the row that shows text; empty when none.
+    QString TipOfRow(const QString& text) {
+        QWidget* viewport = window->Inkwell1()->ErrorsPane()->viewport();
+        const QPoint at = RowPoint(text);
+        QHelpEvent rest(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &rest);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
     int CaretLine() const {
         int line = 0, index = 0;
@@ -62,12 +80,13 @@ TEST_F(PhpErrorsReport, ThePaneListsTheTabsEntriesAsTextAndTheirLinksMoveTheCare
     // The visitor's key is shown as the text it is, never as markup.
     EXPECT_EQ(
         window->Inkwell1()->ErrorsPane()->toPlainText().split(u'\n'),
-        (QStringList{"2: PHP Warning: Undefined variable $undefined",
-                     "5: PHP Warning: Undefined array key \"<img src=x onerror='alert(1)'> & co\"",
-                     "6: PHP Warning: cannot read in /etc/app.ini on line 4", "7: PHP Notice: cache is cold",
-                     "8: PHP Fatal error: Uncaught RuntimeException: boom",
-                     "3: PHP Warning: foreach() argument must be of type array|object, null given",
-                     "2: PHP Warning: Undefined variable $title", ""}));
+        (QStringList{
+            "2: PHP Warning: Undefined variable $undefined",
+            "5: PHP Warning: Undefined array key \"<img src=x onerror='alert(1)'> & co\"",
+            "6: PHP Warning: cannot read in /etc/app.ini on line 4", "7: PHP Notice: cache is cold",
+            "8: PHP Fatal error: Uncaught RuntimeException: boom",
+            "3: [lib/index.php] PHP Warning: foreach() argument must be of type array|object, null given",
+            "2: [myindex.php] PHP Warning: Undefined variable $title", ""}));
 
     ClickRow(QStringLiteral("cache is cold"));
     EXPECT_EQ(CaretLine(), 7);
@@ -97,7 +116,7 @@ TEST_F(PhpErrorsReport, EachTabKeepsTheReportItFirstMadeAndAnotherTabMakesItsOwn
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(PhpErrorsReport, OtherCaptionsTabsWithoutAFileOrALogAndNoTabGiveNoRows) {
+TEST_F(PhpErrorsReport, OtherCaptionsGiveNoReportAndAPaneWithoutRowsSaysWhy) {
     EXPECT_EQ(Requested(QStringLiteral("errors")), "Caption Not Recognized 'errors'\n");
     EXPECT_EQ(Requested(QStringLiteral("Errors ")), "Caption Not Recognized 'Errors '\n");
     EXPECT_FALSE(window->Tab(1).ErrorReport);
@@ -106,7 +125,7 @@ TEST_F(PhpErrorsReport, OtherCaptionsTabsWithoutAFileOrALogAndNoTabGiveNoRows) {
     // and its report waits until the tab names a file.
     const QString before = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(site->Path("")));
-    EXPECT_EQ(Requested(), Report(""));
+    EXPECT_EQ(Requested(), Note("This tab has no file yet, so there is no error_log to read."));
     QDir::setCurrent(before);
     EXPECT_FALSE(window->Tab(1).ErrorReport);
     GiveTabFile(1, site->Path("cart.php"));
@@ -114,10 +133,13 @@ TEST_F(PhpErrorsReport, OtherCaptionsTabsWithoutAFileOrALogAndNoTabGiveNoRows) {
 
     window->AddTab();
     GiveTabFile(2, site->Path("lib/index.php"));  // no error_log in lib/
-    EXPECT_EQ(Requested(), Report(""));
+    EXPECT_EQ(Requested(), Note("No error_log in this folder."));
+    window->AddTab();
+    GiveTabFile(3, site->Path("about.php"));
+    EXPECT_EQ(Requested(), Note("The error_log has no entries for about.php."));
 
     window->CloseAllTabs();
-    EXPECT_EQ(Requested(), Report(""));
+    EXPECT_EQ(Requested(), Note("No tab is open, so there is no error_log to read."));
     EXPECT_TRUE(platform.boxes.empty());
 }
 
@@ -127,11 +149,39 @@ TEST_F(PhpErrorsReport, ALogThatCouldNotBeReadIsReadAgainNextTime) {
     std::filesystem::create_directories(folder + "/error_log");  // a folder where the log should be
     WriteFile("other/index.php", "<?php\n");
     GiveTabFile(1, folder + "/index.php");
-    EXPECT_EQ(Requested(), Report(""));
+    EXPECT_EQ(Requested(), Note("The error_log could not be read: Is a directory"));
     EXPECT_FALSE(window->Tab(1).ErrorReport);
 
     std::filesystem::remove(folder + "/error_log");
-    std::filesystem::copy_file(site->Path("error_log"), folder + "/error_log");
+    PhpErrorsSite(folder).RunAll();
     EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
     EXPECT_TRUE(window->Tab(1).ErrorReport);
+}
+
+// What the user sees: the pane's line when it has no rows, and the whole of a cut message when the mouse
+// rests on its row, as the text it is.
+TEST_F(PhpErrorsReport, TheEmptyPaneShowsWhyAndACutRowShowsItsWholeMessageOnHover) {
+    for (const char* folder : {"quiet", "long"})
+        std::filesystem::create_directories(dir.filePath(folder).toStdString());
+    WriteFile("quiet/index.php", "<?php\n");
+    GiveTabFile(1, dir.filePath("quiet/index.php").toStdString());
+    window->Inkwell1()->SetViewFlag(true);
+    EXPECT_EQ(window->Inkwell1()->ErrorsPane()->toPlainText().trimmed(), "No error_log in this folder.");
+
+    const std::string whole = "Undefined array key \"<b>" + std::string(320, 'k') + "\" & co";
+    WriteFile("long/error_log", "[10-Jan-2024 10:00:00 UTC] PHP Warning:  short one in " +
+                                    dir.filePath("long/index.php").toStdString() + " on line 1\n" +
+                                    "[10-Jan-2024 10:00:01 UTC] PHP Warning:  " + whole + " in " +
+                                    dir.filePath("long/index.php").toStdString() + " on line 2\n");
+    WriteFile("long/index.php", "<?php\n$a = [];\n");
+    window->AddTab();
+    GiveTabFile(2, dir.filePath("long/index.php").toStdString());
+    window->Inkwell1()->SetViewFlag(true);
+    const QStringList rows = window->Inkwell1()->ErrorsPane()->toPlainText().split(u'\n');
+    ASSERT_EQ(rows.size(), 3) << rows.join(u'|').toStdString();
+    const QString message = "PHP Warning:  " + QString::fromStdString(whole);
+    EXPECT_EQ(rows[1], "2: " + message.left(300).simplified() + QChar(0x2026));
+
+    EXPECT_EQ(TipOfRow(QStringLiteral("short one")), "");
+    EXPECT_EQ(TipOfRow(QStringLiteral("kkkk")), "<p>" + message.toHtmlEscaped() + "</p>");
 }

@@ -3,7 +3,10 @@
 #include "PhpErrorsSite.h"
 #include "remote/ServerWindowFixture.h"
 
+#include "components/editor/Inkwell.h"
+
 #include <QTest>
+#include <QTextBrowser>
 
 class PhpErrorsOnServer : public ServerWindowFixture {
 protected:
@@ -89,5 +92,23 @@ TEST_F(PhpErrorsOnServer, ThePaneReadsTheServersLogThroughALinkOfItsOwn) {
               "<BODY>\n" + std::string(PhpErrorsSite::kIndexRows) + "</BODY>\n");
     EXPECT_EQ(server->LoginCount(), loginsBefore + 1);  // the fresh link's own connection, asking nobody
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+// The pane says why it has no rows; a read that failed says so in the pane, and is tried again next time.
+TEST_F(PhpErrorsOnServer, ThePaneSaysWhenTheServerHasNoLogOrItCouldNotBeRead) {
+    const auto pane = [this] {
+        window->Inkwell1()->SetViewFlag(true);
+        return window->Inkwell1()->ErrorsPane()->toPlainText().trimmed().toStdString();
+    };
+    EXPECT_EQ(pane(), "No error_log in this folder.");
+    EXPECT_TRUE(window->Tab(1).ErrorReport);
+
+    site->RunAll();
+    window->Tab(1).ErrorReport.reset();
+    stopBefore = "Reading";
+    const std::string failed = pane();
+    EXPECT_TRUE(failed.starts_with("The error_log could not be read: ")) << failed;
+    EXPECT_FALSE(window->Tab(1).ErrorReport);
     EXPECT_TRUE(platform.boxes.empty());
 }

@@ -1,5 +1,6 @@
 // The Errors pane's report from hand-written log lines: the shapes PHP does not write itself, what is
-// escaped, and lines broken and pieced together as a TextBlock holds them.
+// escaped, which rows show their file's path, long messages cut, and lines broken and pieced together as
+// a TextBlock holds them.
 #include "components/php/ErrorReportBuilder.h"
 #include "components/text/SafeFile.h"
 #include "components/text/TextBlock.h"
@@ -10,9 +11,11 @@
 
 namespace {
 
-std::string ReportOf(const std::string& fileName, const std::string& line) {
-    ErrorReportBuilder builder(fileName);
-    builder.AddLine(line);
+std::string ReportOf(const std::string& filePath, const std::string& log) {
+    TextBlock block;
+    block.SetText(log);
+    ErrorReportBuilder builder(filePath);
+    builder.AddLog(block);
     return builder.Finish();
 }
 
@@ -39,15 +42,17 @@ TEST(ErrorReportBuilderTest, OneLogLineGivesOneRowOrNone) {
         {"#0 /home/site/index.php(12): f()", ""},
         {"  thrown in /home/site/index.php on line 5", ""},
         {"[10-Jan-2024 PHP Warning: x in /home/site/index.php on line 3", ""},
-        // Only the end of the path is compared, with the letter case of the name.
-        {t + " W in /home/site/admin/index.php on line 9", "<a href='Line#9'>9:  W</a><br>"},
-        {t + " W in /home/site/myindex.php on line 4", "<a href='Line#4'>4:  W</a><br>"},
+        // Only the end of the path is compared, with the letter case of the name; another file's row
+        // names it.
+        {t + " W in /home/site/admin/index.php on line 9",
+         "<a href='Line#9'>9: [admin/index.php]  W</a><br>"},
+        {t + " W in /home/site/myindex.php on line 4", "<a href='Line#4'>4: [myindex.php]  W</a><br>"},
         {t + " W in /home/site/index.php.bak on line 4", ""},
         {t + " W in /home/site/INDEX.PHP on line 4", ""},
         {t + " W in /home/site/cart.php on line 2", ""},
         // The place marker in any letter case; the message is taken as it stands, brackets included.
         {t + " Warning IN /home/site/index.php on line 6", "<a href='Line#6'>6:  Warning</a><br>"},
-        {"[t]x]y in /index.php on line 1", "<a href='Line#1'>1: x]y</a><br>"},
+        {"[t]x]y in /home/site/index.php on line 1", "<a href='Line#1'>1: x]y</a><br>"},
         // A message that names a path and a line of its own keeps them; the entry's place comes last.
         {t + " PHP Warning:  cannot read in /etc/app.ini on line 4 in /home/site/index.php on line 7",
          "<a href='Line#7'>7:  PHP Warning:  cannot read in /etc/app.ini on line 4</a><br>"},
@@ -60,8 +65,70 @@ TEST(ErrorReportBuilderTest, OneLogLineGivesOneRowOrNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(ReportOf("index.php", c.line), Report(c.row.empty() ? "" : c.row + "\n"));
+        EXPECT_EQ(ReportOf("/home/site/index.php", c.line), Report(c.row.empty() ? "" : c.row + "\n"));
     }
+}
+
+// Which rows are the file's own and which show the path of another file of the same name; a message too
+// long for a row is cut on a character's edge and is whole in the row's title.
+TEST(ErrorReportBuilderTest, RowsOfAnotherFileShowItsPathAndLongMessagesAreCut) {
+    const std::string t = "[10-Jan-2024 10:00:00 UTC] PHP Warning:  ";
+    const std::string a299(299, 'a'), e = "\xc3\xa9", more = "\u2026";
+    std::string e300;
+    for (int i = 0; i < 300; ++i)
+        e300 += e;
+    struct Case {
+        const char* what;
+        std::string file;  // the tab's file
+        std::string log;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"the file, a subfolder's file of its name, a longer name, one outside its folder",
+         "/home/site/index.php",
+         t + "own in /home/site/index.php on line 1\n" + t +
+             "sub in /home/site/sub dir/index.php on line 2\n" + t +
+             "my in /home/site/myindex.php on line 3\n" + t + "far in /srv/other/index.php on line 4\n",
+         "<a href='Line#1'>1:  PHP Warning:  own</a><br>\n"
+         "<a href='Line#2'>2: [sub dir/index.php]  PHP Warning:  sub</a><br>\n"
+         "<a href='Line#3'>3: [myindex.php]  PHP Warning:  my</a><br>\n"
+         "<a href='Line#4'>4: [/srv/other/index.php]  PHP Warning:  far</a><br>\n"},
+        // A server's PHP writes paths from its own root: the file is the shortest that ends with the
+        // server path, whichever comes first, and the others are shown from its folder.
+        {"a server file", "/site/index.php",
+         t + "sub in /home/anna/site/lib/index.php on line 5\n" + t +
+             "own in /home/anna/site/index.php on line 6\n",
+         "<a href='Line#5'>5: [lib/index.php]  PHP Warning:  sub</a><br>\n"
+         "<a href='Line#6'>6:  PHP Warning:  own</a><br>\n"},
+        {"a server file at the server's root", "/index.php",
+         t + "sub in /home/anna/lib/index.php on line 5\n" + t + "own in /home/anna/index.php on line 6\n",
+         "<a href='Line#5'>5: [lib/index.php]  PHP Warning:  sub</a><br>\n"
+         "<a href='Line#6'>6:  PHP Warning:  own</a><br>\n"},
+        {"only another file's rows", "/home/site/index.php",
+         t + "sub in /home/site/lib/index.php on line 7\n",
+         "<a href='Line#7'>7: [lib/index.php]  PHP Warning:  sub</a><br>\n"},
+        {"a path is text, not markup", "/home/site/index.php",
+         t + "x in /home/site/<b>&'/index.php on line 8\n",
+         "<a href='Line#8'>8: [&lt;b&gt;&amp;&#39;/index.php]  PHP Warning:  x</a><br>\n"},
+        {"300 characters stay whole, 301 are cut after the 300th", "/s/index.php",
+         "[t] " + a299 + e + " in /s/index.php on line 1\n[t] " + a299 + e + "b in /s/index.php on line 2\n",
+         "<a href='Line#1'>1:  " + a299 + e + "</a><br>\n<a href='Line#2' title='" + a299 + e +
+             "b'>2:  " + a299 + e + more + "</a><br>\n"},
+        {"characters are counted, not bytes, and a title is escaped", "/s/index.php",
+         "[t] " + e300 + " in /s/index.php on line 1\n[t] " + e300 + "<b> in /s/index.php on line 2\n",
+         "<a href='Line#1'>1:  " + e300 + "</a><br>\n<a href='Line#2' title='" + e300 +
+             "&lt;b&gt;'>2:  " + e300 + more + "</a><br>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReportOf(c.file, c.log), Report(c.rows));
+    }
+}
+
+// A pane without rows says why in a line of its own, as text.
+TEST(ErrorReportBuilderTest, ANoteReportIsOneLineOfText) {
+    EXPECT_EQ(ErrorReportBuilder::NoteReport("The error_log has no entries for <a>&b.php."),
+              "<BODY>\n<p>The error_log has no entries for &lt;a&gt;&amp;b.php.</p>\n</BODY>\n");
 }
 
 TEST(ErrorReportBuilderTest, RowsKeepTheLogOrderAndLinesHaveNoLengthLimit) {
@@ -77,9 +144,9 @@ TEST(ErrorReportBuilderTest, RowsKeepTheLogOrderAndLinesHaveNoLengthLimit) {
     builder.AddLog(log);
     EXPECT_EQ(builder.RowCount(), 3u);
     EXPECT_EQ(builder.Finish(), Report("<a href='Line#3'>3:  first</a><br>\n"
-                                       "<a href='Line#40000'>40000:  " +
-                                       longMessage +
-                                       "</a><br>\n"
+                                       "<a href='Line#40000' title='" +
+                                       longMessage + "'>40000:  " + longMessage.substr(0, 300) +
+                                       "\u2026</a><br>\n"
                                        "<a href='Line#3'>3:  first</a><br>\n"));
 
     ErrorReportBuilder empty("index.php");

@@ -12,16 +12,22 @@
 #include "components/text/TextBlock.h"
 #include "platform/Platform.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
@@ -85,6 +91,44 @@ int ShiftState(Qt::KeyboardModifiers modifiers) {
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
+// The title of the text under at, a point of the pane's viewport; empty when none.
+QString TitleAt(const QTextBrowser& pane, QPoint at) {
+    const QPoint inDocument =
+        at + QPoint(pane.horizontalScrollBar()->value(), pane.verticalScrollBar()->value());
+    const int position = pane.document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
+    if (position < 0) return {};
+    const QTextBlock block = pane.document()->findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().contains(position)) return it.fragment().charFormat().toolTip();
+    return {};
+}
+
+// An attribute's text as HTML means it: the pane keeps the character references of a title as written.
+QString WithoutReferences(const QString& text) {
+    static const QRegularExpression reference(
+        QStringLiteral("&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|(amp|lt|gt|quot|apos));"));
+    static const QHash<QString, QString> named = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    QString plain;
+    qsizetype from = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        plain.append(QStringView(text).mid(from, match.capturedStart() - from));
+        from = match.capturedEnd();
+        if (match.hasCaptured(3)) {
+            plain += named.value(match.captured(3));
+            continue;
+        }
+        const uint code =
+            match.hasCaptured(1) ? match.captured(1).toUInt() : match.captured(2).toUInt(nullptr, 16);
+        const char32_t character = code != 0 && code <= QChar::LastValidCodePoint && !QChar::isSurrogate(code)
+                                       ? char32_t(code)
+                                       : char32_t(QChar::ReplacementCharacter);
+        plain += QString::fromUcs4(&character, 1);
+    }
+    return plain.append(QStringView(text).mid(from));
+}
+
 // "Line#12", "Line#12: missing quote": the line number, or 0 for any other link.
 int64_t LineOfLink(const QString& target) {
     static const QString prefix = QStringLiteral("Line#");
@@ -135,6 +179,7 @@ void Inkwell::BuildLayout() {
     mErrors->hide();
     mErrors->setOpenLinks(false);
     mErrors->setFrameShape(QFrame::NoFrame);
+    mErrors->viewport()->installEventFilter(this);
     mEditor->setFrameShape(QFrame::NoFrame);
 
     // A thin bar under the editor, holding only the pane's switch at its right.
@@ -476,6 +521,18 @@ void Inkwell::ErrorLinkClicked(const QUrl& url) {
     if (line > 0) GotoLine(line);
 }
 
+// A row whose text is cut holds the whole in its title. The pane would show the title as written,
+// character references and all, on one line as wide as the text: it is shown as text that wraps.
+void Inkwell::ShowErrorTip(const QHelpEvent& event) {
+    const QString title = TitleAt(*mErrors, event.pos());
+    if (title.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QString text = WithoutReferences(title).toHtmlEscaped();
+    QToolTip::showText(event.globalPos(), QStringLiteral("<p>%1</p>").arg(text), mErrors->viewport());
+}
+
 // --- search and moving ---
 
 void Inkwell::SetSearchText(const QString& text) {
@@ -552,6 +609,10 @@ void Inkwell::FormClicked() {
 // --- dropped files ---
 
 bool Inkwell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mErrors->viewport() && event->type() == QEvent::ToolTip) {
+        ShowErrorTip(*static_cast<QHelpEvent*>(event));
+        return true;
+    }
     if (watched != mEditor->viewport()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:

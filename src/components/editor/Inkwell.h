@@ -100,6 +100,7 @@ private:
     void ApplyStyles(const EditDocument* document);
     void OpenErrorsPane(bool open);
     void ErrorLinkClicked(const class QUrl& url);
+    void ShowErrorTip(const class QHelpEvent& event);
 
     void BuildLayout();
     void ConfigureEditor();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr std::string_view kOnLine = " on line ";
 constexpr std::string_view kHead = "<BODY>\n";
 constexpr std::string_view kTail = "</BODY>\n";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 constexpr size_t kSmallReport = size_t(16) << 20;
 constexpr size_t npos = std::string_view::npos;
 
@@ -69,6 +71,20 @@ bool CutLineNumber(TextSpan& place, std::string_view& number) {
     return true;
 }
 
+// Where text is cut to keep its first count characters; npos when it has no more than that.
+size_t CutAfterCharacters(std::string_view text, size_t count) {
+    if (text.size() <= count) return npos;  // fewer bytes than that are fewer characters
+    size_t characters = 0;
+    for (size_t at = 0; at < text.size(); ++at)
+        if (!Utf8::IsContinuation(text[at]) && characters++ == count) return at;
+    return npos;
+}
+
+// The folder of a path, with its last "/"; empty for a bare name.
+std::string_view FolderOf(std::string_view path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
+
 std::string_view EntityFor(char c) {
     switch (c) {
     case '&':
@@ -84,10 +100,20 @@ std::string_view EntityFor(char c) {
     }
 }
 
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (size_t start = 0;;) {
+        const size_t special = FindMarkup(text, start);
+        out.append(text.substr(start, special - start));
+        if (special == npos) return;
+        out.append(EntityFor(text[special]));
+        start = special + 1;
+    }
+}
+
 }  // namespace
 
-ErrorReportBuilder::ErrorReportBuilder(std::string fileName)
-    : mFileName(std::move(fileName)), mReport(kHead) {}
+ErrorReportBuilder::ErrorReportBuilder(std::string filePath)
+    : mFilePath(std::move(filePath)), mFileName(mFilePath.substr(mFilePath.rfind('/') + 1)), mReport(kHead) {}
 
 void ErrorReportBuilder::AddLine(std::string_view line) {
     // An entry starts with its time stamp in brackets; anything else (a stack trace's lines) is no entry.
@@ -102,7 +128,7 @@ void ErrorReportBuilder::AddLine(std::string_view line) {
     entry.SplitAtLast(kPlace, message, place);
     std::string_view number;
     if (!CutLineNumber(place, number)) return;
-    if (EndsWith(place.View(), mFileName)) AddRow(number, message.View());
+    if (EndsWith(place.View(), mFileName)) AddRow(number, message.View(), place.View());
 }
 
 void ErrorReportBuilder::AddLog(const TextBlock& log) {
@@ -127,8 +153,7 @@ std::string ErrorReportBuilder::AddLogFile(const std::string& path, const SafeFi
     }
     // Not read, or not UTF-8: nothing of it counts, and the rows it gave so far go.
     ForgetPieces();
-    mReport.assign(kHead);
-    mRows = 0;
+    ForgetRows();
     if (!error.empty()) return error;
     TextBlock log;
     if (!log.LoadFromFile(path, progress)) return log.LastError();
@@ -202,25 +227,90 @@ void ErrorReportBuilder::EndLine(std::string_view tail) {
     mCarry.clear();
 }
 
-void ErrorReportBuilder::AddRow(std::string_view number, std::string_view message) {
+void ErrorReportBuilder::AddRow(std::string_view number, std::string_view message, std::string_view place) {
+    // The message is cut and its title taken after the blanks PHP writes behind the time stamp.
+    const size_t lead = std::min(message.find_first_not_of(' '), message.size());
+    const std::string_view text = message.substr(lead);
+    const size_t cut = CutAfterCharacters(text, kShownCharacters);
     mReport.append("<a href='Line#");
     WriteEscaped(number);
+    if (cut != npos) {
+        mReport.append("' title='");
+        WriteEscaped(text);
+    }
     mReport.append("'>");
     WriteEscaped(number);
     mReport.append(": ");
-    WriteEscaped(message);
+    if (IsTheFile(place))
+        mSawFile = true;
+    else
+        NotePlace(place);
+    WriteEscaped(message.substr(0, cut == npos ? npos : lead + cut));
+    if (cut != npos) mReport.append(kEllipsis);
     mReport.append("</a><br>\n");
     ++mRows;
 }
 
-void ErrorReportBuilder::WriteEscaped(std::string_view text) {
-    for (size_t start = 0;;) {
-        const size_t special = FindMarkup(text, start);
-        mReport.append(text.substr(start, special - start));
-        if (special == npos) return;
-        mReport.append(EntityFor(text[special]));
-        start = special + 1;
+bool ErrorReportBuilder::IsTheFile(std::string_view place) const {
+    return mFilePath.size() == place.size() + 1 && mFilePath.front() == '/' && mFilePath.ends_with(place);
+}
+
+void ErrorReportBuilder::NotePlace(std::string_view place) {
+    // Entries come in runs of one file: the last row's path is looked at before the table.
+    if (!mPathsAt.empty()) {
+        const std::string& last = mPaths[mPathsAt.back().path];
+        if (last.size() == place.size() + 1 && last.ends_with(place)) {
+            mPathsAt.push_back({mReport.size(), mPathsAt.back().path});
+            return;
+        }
     }
+    const auto [known, added] = mPathIds.try_emplace("/" + std::string(place), uint32_t(mPaths.size()));
+    if (added) mPaths.push_back(known->first);
+    mPathsAt.push_back({mReport.size(), known->second});
+}
+
+// A server's PHP writes the file's path from a root of its own ("/home/anna" + "/site/index.php"), so
+// the file is the path given when a row named it, else the shortest path that ends with it. Every other
+// path is shown in its rows, relative to the folder of the file as the log writes it.
+void ErrorReportBuilder::WritePaths() {
+    if (mPathsAt.empty()) return;
+    const auto endsWithFile = [this](const std::string& path) {
+        if (mFilePath.empty() || !path.ends_with(mFilePath)) return false;
+        const size_t before = path.size() - mFilePath.size();
+        return before == 0 || mFilePath.front() == '/' || path[before - 1] == '/';
+    };
+    std::optional<uint32_t> file;
+    for (uint32_t id = 0; id < mPaths.size() && !mSawFile; ++id)
+        if (endsWithFile(mPaths[id]) && (!file || mPaths[id].size() < mPaths[*file].size())) file = id;
+    const std::string_view folder = FolderOf(file ? mPaths[*file] : mFilePath);
+
+    std::vector<std::string> shown(mPaths.size());
+    for (uint32_t id = 0; id < mPaths.size(); ++id) {
+        if (id == file) continue;
+        std::string_view path = mPaths[id];
+        if (path.starts_with(folder)) path.remove_prefix(folder.size());
+        shown[id] = "[";
+        AppendEscaped(shown[id], path);
+        shown[id].append("] ");
+    }
+    size_t added = 0;
+    for (const PathAt& at : mPathsAt)
+        added += shown[at.path].size();
+    if (added == 0) return;
+
+    std::string report;
+    report.reserve(mReport.size() + added + kTail.size());
+    size_t from = 0;
+    for (const PathAt& at : mPathsAt) {
+        report.append(mReport, from, at.offset - from).append(shown[at.path]);
+        from = at.offset;
+    }
+    report.append(mReport, from);
+    mReport = std::move(report);
+}
+
+void ErrorReportBuilder::WriteEscaped(std::string_view text) {
+    AppendEscaped(mReport, text);
 }
 
 // Rows are seldom much longer than the log lines they come from, so room for a little more than the log
@@ -234,12 +324,29 @@ void ErrorReportBuilder::MakeRoomFor(size_t logBytes) {
 }
 
 std::string ErrorReportBuilder::Finish() {
+    WritePaths();
     mReport.append(kTail);
     // The report stays with its tab: a small one gives back the room it did not use, while a big one is
     // not copied again for the sake of room that was never touched.
     if (mReport.size() < kSmallReport) mReport.shrink_to_fit();
     std::string report = std::move(mReport);
+    ForgetRows();
+    return report;
+}
+
+void ErrorReportBuilder::ForgetRows() {
     mReport.assign(kHead);
     mRows = 0;
+    mPathsAt = {};
+    mPaths = {};
+    mPathIds = {};
+    mSawFile = false;
+}
+
+std::string ErrorReportBuilder::NoteReport(std::string_view note) {
+    std::string report(kHead);
+    report.append("<p>");
+    AppendEscaped(report, note);
+    report.append("</p>\n").append(kTail);
     return report;
 }

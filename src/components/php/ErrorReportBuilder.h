@@ -7,19 +7,30 @@
 //   [10-Jan-2024 10:00:00 UTC] PHP Warning:  Undefined variable $x in /home/site/index.php on line 12
 // and becomes the row
 //   <a href='Line#12'>12:  PHP Warning:  Undefined variable $x</a><br>
-// The message and the number are escaped: they hold text that visitors of the site chose.
+// An entry counts when its path ends with the file's name. One of another file of that name
+// (/home/site/lib/index.php, /home/site/myindex.php) shows its path, relative to the file's folder when it
+// lies under it:
+//   <a href='Line#3'>3: [lib/index.php]  PHP Warning: ...</a><br>
+// A message longer than kShownCharacters is cut there, with "…", and is whole in the link's title.
+// Everything that comes from the log is escaped: it holds text that visitors of the site chose.
 #include "components/text/LineBreakScanner.h"
 #include "components/text/SafeFile.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class TextBlock;
 
 class ErrorReportBuilder {
 public:
-    // fileName: the name of the file without its folder; an entry is the file's when its path ends so.
-    explicit ErrorReportBuilder(std::string fileName);
+    static constexpr size_t kShownCharacters = 300;
+
+    // filePath: the file the report is for, by its full local path, or by its path on the server
+    // ("/site/index.php"), which PHP's path for it ends with ("/home/anna/site/index.php").
+    explicit ErrorReportBuilder(std::string filePath);
 
     // Looks at one log line, without its line break; an entry of the file adds a row.
     void AddLine(std::string_view line);
@@ -36,12 +47,19 @@ public:
     // The report, one line each: "<BODY>", the rows, "</BODY>". The builder is empty afterwards.
     std::string Finish();
     size_t RowCount() const { return mRows; }
+    // A report without rows that says why in a line of text (there is no log, it has no entries, ...).
+    static std::string NoteReport(std::string_view note);
 
 private:
     // One piece of the log's text; a line may go on in the next piece.
     void AddPiece(std::string_view piece);
     void EndLine(std::string_view tail);
-    void AddRow(std::string_view number, std::string_view message);
+    void AddRow(std::string_view number, std::string_view message, std::string_view place);
+    // place: an entry's path without its leading "/".
+    bool IsTheFile(std::string_view place) const;
+    void NotePlace(std::string_view place);
+    // Writes the path of each row that is another file's, once all rows are known.
+    void WritePaths();
     void WriteEscaped(std::string_view text);
     void MakeRoomFor(size_t logBytes);
     // One piece of a log file's bytes, checked to be UTF-8 across the pieces' edges; false when not.
@@ -50,9 +68,22 @@ private:
     void EndLog();
     // What the pieces so far left unfinished goes, without adding a row.
     void ForgetPieces();
+    void ForgetRows();
 
+    std::string mFilePath;
     std::string mFileName;
     size_t mRows = 0;
+    // The rows whose entry does not name the file's path as given: where their path would be written
+    // and which of mPaths it is. Which of them is the file itself (on a server, whose paths PHP writes
+    // from another root) is known only once every entry was seen.
+    struct PathAt {
+        size_t offset;
+        uint32_t path;
+    };
+    std::vector<PathAt> mPathsAt;
+    std::vector<std::string> mPaths;  // with their leading "/"
+    std::unordered_map<std::string, uint32_t> mPathIds;
+    bool mSawFile = false;  // a row named the file's path as given
     std::string mReport;
     // Where the lines of the pieces end, and the start of a line that the last piece left unfinished.
     LineBreakScanner mBreaks;
