@@ -3,6 +3,9 @@
 
 #include "commands/LeadingNumber.h"
 #include "components/editor/Inkwell.h"
+#include "components/editor/ReplaceBar.h"
+
+#include <QLineEdit>
 
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
@@ -78,6 +81,34 @@ TEST_F(EditorCommands, HiddenItemsShortcutsReachTheirCommands) {
     QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(CaretLine(), 3);
     EXPECT_EQ(platform.inputs.size(), 2u);
+}
+
+TEST_F(EditorCommands, CtrlHInTheTextOpensTheReplaceBar) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QsciScintilla* editor = window->Inkwell1()->Editor();
+    editor->setFocus();
+    const std::string before = window->Tab(1).Document->Content().Text();
+    window->Inkwell1()->SetSearchText("needle");
+
+    // The editor must not take the key for itself (as a backspace, say).
+    QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
+    ReplaceBar* bar = window->Inkwell1()->Replacer();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->FindField()->hasFocus());
+    EXPECT_EQ(bar->FindField()->text(), "needle");
+    EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+
+    bar->ReplaceField()->setText("pin");
+    bar->ReplaceAll();
+    EXPECT_EQ(bar->Status(), "Replaced 50");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Tab(1).Document->Content().Text().substr(0, 22), "line 1 pin\nline 2 pin\n");
+    QTest::keyClick(bar->FindField(), Qt::Key_Escape);
+    EXPECT_TRUE(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
 }
 
 TEST_F(EditorCommands, EchoTabsAndRefreshColorsChangeNothing) {

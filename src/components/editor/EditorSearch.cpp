@@ -1,0 +1,339 @@
+#include "components/editor/EditorSearch.h"
+
+#include "components/editor/UnicodeFinder.h"
+#include "components/text/CaseBlindFinder.h"
+#include "components/text/SlicedSearch.h"
+#include "platform/Platform.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace {
+using Sci = QsciScintillaBase;
+
+// The editor's target search answers this for a pattern it cannot read.
+constexpr long kBadPattern = -2;
+
+// Finds the search text byte for byte, a slice at a time with progress, as the case-blind finders do.
+class ExactFinder {
+public:
+    ExactFinder(std::string needle, TransferProgress progress, uint64_t total)
+        : mNeedle(std::move(needle)), mSlices(std::move(progress), total) {}
+
+    TextMatch Find(std::string_view text, size_t from, size_t to) {
+        return mSlices.Search(text, from, to, mNeedle.size(), [this](std::string_view window, size_t starts) {
+            const size_t at = window.find(mNeedle);
+            if (at == std::string_view::npos || at >= starts) return TextMatch{};
+            return TextMatch{at, mNeedle.size()};
+        });
+    }
+    bool Cancelled() const { return mSlices.Cancelled(); }
+
+private:
+    std::string mNeedle;
+    SlicedSearch mSlices;
+};
+
+QByteArray PatternOf(const SearchQuery& query) {
+    // The editor's regular expressions ignore the whole-word flag: word boundaries say it instead, and a
+    // group that captures nothing keeps the pattern's own groups numbered as they were.
+    if (query.regex && query.wholeWord) return "\\b(?:" + query.text.toUtf8() + ")\\b";
+    return query.text.toUtf8();
+}
+
+// Runs f with the finder that suits the search text: byte for byte, or with letter case ignored.
+template <class F>
+void WithFinder(const QString& needle, bool matchCase, const TransferProgress& progress, uint64_t total,
+                F&& f) {
+    const std::string bytes = needle.toStdString();
+    if (matchCase) {
+        ExactFinder finder(bytes, progress, total);
+        f(finder);
+    } else if (CaseBlindFinder ascii(bytes, progress, total); ascii.Handles()) {
+        f(ascii);
+    } else {
+        UnicodeFinder finder(needle, progress, total);
+        f(finder);
+    }
+}
+
+// The editor answers an unreadable pattern as if it found nothing; the same syntax read here says which.
+bool IsBadPattern(const SearchQuery& query) {
+    if (!query.regex) return false;
+    try {
+        std::regex(PatternOf(query).toStdString(), std::regex::ECMAScript);
+        return false;
+    } catch (const std::regex_error&) {
+        return true;
+    }
+}
+
+SearchResult Outcome(SearchResult::Outcome outcome) {
+    SearchResult result;
+    result.outcome = outcome;
+    return result;
+}
+}  // namespace
+
+EditorSearch::EditorSearch(QsciScintilla& editor, Platform& platform, QWidget* owner)
+    : mEditor(editor), mPlatform(platform), mOwner(owner) {}
+
+long EditorSearch::Send(unsigned int message, unsigned long wParam, long lParam) const {
+    return mEditor.SendScintilla(message, wParam, lParam);
+}
+
+void EditorSearch::SetFlags(const SearchQuery& query) const {
+    long flags = 0;
+    if (query.matchCase) flags |= Sci::SCFIND_MATCHCASE;
+    if (query.wholeWord && !query.regex) flags |= Sci::SCFIND_WHOLEWORD;
+    if (query.regex) flags |= Sci::SCFIND_REGEXP | Sci::SCFIND_CXX11REGEX;
+    Send(Sci::SCI_SETSEARCHFLAGS, flags);
+}
+
+long EditorSearch::SearchIn(const QByteArray& pattern, long start, long end) const {
+    Send(Sci::SCI_SETTARGETRANGE, start, end);
+    return mEditor.SendScintilla(Sci::SCI_SEARCHINTARGET, static_cast<uintptr_t>(pattern.size()),
+                                 pattern.constData());
+}
+
+void EditorSearch::Select(long start, long end) const {
+    Send(Sci::SCI_SETSEL, start, end);
+    Send(Sci::SCI_SCROLLCARET);
+}
+
+// --- finding ---
+
+std::string_view EditorSearch::Text() const {
+    // The text as one piece: the editor moves its gap to the end, once, and it stays there until an edit.
+    const auto length = static_cast<size_t>(Send(Sci::SCI_GETLENGTH));
+    return {reinterpret_cast<const char*>(Send(Sci::SCI_GETCHARACTERPOINTER)), length};
+}
+
+void EditorSearch::Run(const QString& needle, size_t bytes, const LongWork& work) {
+    // One slice takes a few milliseconds: less text is searched at once. More is searched the way
+    // transfers run, so the window keeps painting, with progress and Cancel. Safe off the window's
+    // thread: while the runner waits, no input reaches the windows, and only input edits the text.
+    if (bytes > SlicedSearch::kSliceBytes)
+        mPlatform.RunWork(mOwner, QStringLiteral("Finding \"%1\"").arg(needle), work);
+    else
+        work([](uint64_t, uint64_t) { return true; });
+}
+
+TextMatch EditorSearch::FindPlain(const SearchQuery& query, long from, long to, bool& cancelled) {
+    const std::string_view text = Text();
+    const auto start = std::clamp<size_t>(static_cast<size_t>(std::max(from, 0L)), 0, text.size());
+    const auto end = std::clamp<size_t>(static_cast<size_t>(std::max(to, 0L)), start, text.size());
+    TextMatch match;
+    Run(query.text, end - start, [&](const TransferProgress& progress) {
+        WithFinder(query.text, query.matchCase, progress, end - start, [&](auto& finder) {
+            match = finder.Find(text, start, end);
+            cancelled = finder.Cancelled();
+        });
+    });
+    return match;
+}
+
+bool EditorSearch::IsWholeWord(long start, long end) const {
+    // As the editor's own whole-word search decides it.
+    return Send(Sci::SCI_ISRANGEWORD, start, end) != 0;
+}
+
+SearchResult EditorSearch::FindPlainWrapping(const SearchQuery& query, long from) {
+    const long length = Send(Sci::SCI_GETLENGTH);
+    // First from the caret to the end, then from the top up to the caret.
+    for (const auto& [first, last] : {std::pair<long, long>{from, length}, {0L, from}}) {
+        for (long start = first; start < last;) {
+            bool cancelled = false;
+            const TextMatch match = FindPlain(query, start, last, cancelled);
+            if (cancelled) return Outcome(SearchResult::Outcome::Cancelled);
+            if (!match.Found()) break;
+            SearchResult result;
+            result.start = static_cast<long>(match.position);
+            result.end = static_cast<long>(match.position + match.length);
+            result.outcome = SearchResult::Outcome::Found;
+            if (!query.wholeWord || IsWholeWord(result.start, result.end)) return result;
+            start = Send(Sci::SCI_POSITIONAFTER, result.start);
+        }
+    }
+    return Outcome(SearchResult::Outcome::NotFound);
+}
+
+SearchResult EditorSearch::FindNext(const SearchQuery& query) {
+    if (query.text.isEmpty()) return Outcome(SearchResult::Outcome::NotFound);
+    if (IsBadPattern(query)) return Outcome(SearchResult::Outcome::BadPattern);
+    const long from = Send(Sci::SCI_GETSELECTIONEND);
+    SearchResult result;
+    if (!query.regex) {
+        result = FindPlainWrapping(query, from);
+    } else {
+        result = FindRegex(query, from);
+        // An empty match where the caret stands ("^" at a line's start) is the one shown now: go past it.
+        const long length = Send(Sci::SCI_GETLENGTH);
+        if (result.start == from && result.end == from && Send(Sci::SCI_GETSELECTIONSTART) == from &&
+            from < length)
+            result = FindRegex(query, Send(Sci::SCI_POSITIONAFTER, from));
+    }
+    if (result.outcome == SearchResult::Outcome::Found) Select(result.start, result.end);
+    return result;
+}
+
+SearchResult EditorSearch::FindRegex(const SearchQuery& query, long from) {
+    SetFlags(query);
+    const QByteArray pattern = PatternOf(query);
+    const long length = Send(Sci::SCI_GETLENGTH);
+    long found = SearchIn(pattern, from, length);
+    if (found == -1 && from > 0) found = SearchIn(pattern, 0, length);  // wrapping round to the top
+    if (found == kBadPattern) return Outcome(SearchResult::Outcome::BadPattern);
+    if (found < 0) return Outcome(SearchResult::Outcome::NotFound);
+    SearchResult result;
+    result.outcome = SearchResult::Outcome::Found;
+    result.start = found;
+    result.end = Send(Sci::SCI_GETTARGETEND);
+    return result;
+}
+
+std::pair<long, long> EditorSearch::FindSliced(const QString& needle, bool matchCase, long from,
+                                               bool& cancelled) {
+    SearchQuery query;
+    query.text = needle;
+    query.matchCase = matchCase;
+    const SearchResult result = FindPlainWrapping(query, from);
+    cancelled = result.outcome == SearchResult::Outcome::Cancelled;
+    return {result.start, result.end};
+}
+
+// --- replacing ---
+
+bool EditorSearch::SelectionIsMatch(const SearchQuery& query) {
+    const long start = Send(Sci::SCI_GETSELECTIONSTART);
+    const long end = Send(Sci::SCI_GETSELECTIONEND);
+    if (start == end) return false;
+    if (query.regex) {
+        SetFlags(query);
+        // Searching the selection alone also sets up the groups the replacement refers to.
+        return SearchIn(PatternOf(query), start, end) == start && Send(Sci::SCI_GETTARGETEND) == end;
+    }
+    bool cancelled = false;
+    const TextMatch match = FindPlain(query, start, start + 1, cancelled);
+    if (match.position != static_cast<size_t>(start) ||
+        match.position + match.length != static_cast<size_t>(end))
+        return false;
+    if (query.wholeWord && !IsWholeWord(start, end)) return false;
+    Send(Sci::SCI_SETTARGETRANGE, start, end);
+    return true;
+}
+
+long EditorSearch::ReplaceTarget(const SearchQuery& query, const QByteArray& replacement) const {
+    // The regular form puts the groups of the match where the replacement says \1 ... \9 (\0 is all of it).
+    const unsigned int message = query.regex ? Sci::SCI_REPLACETARGETRE : Sci::SCI_REPLACETARGET;
+    return mEditor.SendScintilla(message, static_cast<uintptr_t>(replacement.size()),
+                                 replacement.constData());
+}
+
+SearchResult EditorSearch::Replace(const SearchQuery& query) {
+    if (query.text.isEmpty()) return Outcome(SearchResult::Outcome::NotFound);
+    if (IsBadPattern(query)) return Outcome(SearchResult::Outcome::BadPattern);
+    if (Send(Sci::SCI_GETREADONLY)) return Outcome(SearchResult::Outcome::ReadOnly);
+    long replaced = 0;
+    if (SelectionIsMatch(query)) {
+        const long start = Send(Sci::SCI_GETTARGETSTART);
+        const long end = start + ReplaceTarget(query, query.replacement.toUtf8());
+        Send(Sci::SCI_SETSEL, end, end);
+        replaced = 1;
+    }
+    SearchResult result = FindNext(query);
+    result.replaced = replaced;
+    return result;
+}
+
+SearchResult EditorSearch::ReplaceAll(const SearchQuery& query) {
+    if (query.text.isEmpty()) return Outcome(SearchResult::Outcome::NotFound);
+    if (IsBadPattern(query)) return Outcome(SearchResult::Outcome::BadPattern);
+    if (Send(Sci::SCI_GETREADONLY)) return Outcome(SearchResult::Outcome::ReadOnly);
+    const long first = query.inSelection ? Send(Sci::SCI_GETSELECTIONSTART) : 0;
+    const long last = query.inSelection ? Send(Sci::SCI_GETSELECTIONEND) : Send(Sci::SCI_GETLENGTH);
+    if (first == last && query.inSelection) return Outcome(SearchResult::Outcome::NotFound);
+    SearchResult result =
+        query.regex ? ReplaceAllRegex(query, first, last) : ReplaceAllPlain(query, first, last);
+    if (result.outcome != SearchResult::Outcome::Found) return result;
+    // The selection grows or shrinks with what replaced its matches, so a second run covers the same text.
+    if (query.inSelection) Send(Sci::SCI_SETSEL, result.start, result.end);
+    return result;
+}
+
+SearchResult EditorSearch::ReplaceAllRegex(const SearchQuery& query, long first, long end) {
+    SetFlags(query);
+    const QByteArray pattern = PatternOf(query);
+    const QByteArray replacement = query.replacement.toUtf8();
+    SearchResult result;
+    bool began = false;
+    for (long start = first; start <= end;) {
+        const long found = SearchIn(pattern, start, end);
+        if (found == kBadPattern) return Outcome(SearchResult::Outcome::BadPattern);  // only ever the first
+        if (found < 0) break;
+        const long matchEnd = Send(Sci::SCI_GETTARGETEND);
+        if (!began) Send(Sci::SCI_BEGINUNDOACTION);
+        began = true;
+        const long written = ReplaceTarget(query, replacement);
+        ++result.replaced;
+        end += written - (matchEnd - found);
+        start = found + written;
+        // An empty match ("^", "x*") would be found again where it was: go on after the next character.
+        if (matchEnd == found) {
+            if (start >= end) break;
+            start = Send(Sci::SCI_POSITIONAFTER, start);
+        }
+    }
+    if (!began) return Outcome(SearchResult::Outcome::NotFound);
+    Send(Sci::SCI_ENDUNDOACTION);
+    result.outcome = SearchResult::Outcome::Found;
+    result.start = first;
+    result.end = end;
+    return result;
+}
+
+SearchResult EditorSearch::ReplaceAllPlain(const SearchQuery& query, long first, long last) {
+    // Every match is found first, in one walk over the text in place (off the window's thread when it
+    // is large); then they are replaced from the last to the first, so the places still to come stay put.
+    const std::string_view text = Text();
+    std::vector<TextMatch> matches;
+    bool cancelled = false;
+    Run(query.text, static_cast<size_t>(last - first), [&](const TransferProgress& progress) {
+        WithFinder(query.text, query.matchCase, progress, last - first, [&](auto& finder) {
+            for (size_t at = first;;) {
+                const TextMatch match = finder.Find(text, at, last);
+                if (!match.Found() || match.position + match.length > static_cast<size_t>(last)) break;
+                matches.push_back(match);
+                at = match.position + match.length;
+            }
+            cancelled = finder.Cancelled();
+        });
+    });
+    if (cancelled) return Outcome(SearchResult::Outcome::Cancelled);
+    if (query.wholeWord)
+        std::erase_if(matches, [this](const TextMatch& m) {
+            return !IsWholeWord(static_cast<long>(m.position), static_cast<long>(m.position + m.length));
+        });
+    if (matches.empty()) return Outcome(SearchResult::Outcome::NotFound);
+
+    const QByteArray replacement = query.replacement.toUtf8();
+    long end = last;
+    Send(Sci::SCI_BEGINUNDOACTION);
+    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+        Send(Sci::SCI_SETTARGETRANGE, static_cast<long>(match->position),
+             static_cast<long>(match->position + match->length));
+        end += ReplaceTarget(query, replacement) - static_cast<long>(match->length);
+    }
+    Send(Sci::SCI_ENDUNDOACTION);
+    SearchResult result;
+    result.outcome = SearchResult::Outcome::Found;
+    result.replaced = static_cast<long>(matches.size());
+    result.start = first;
+    result.end = end;
+    return result;
+}
