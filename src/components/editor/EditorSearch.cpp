@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace {
 using Sci = QsciScintillaBase;
@@ -44,6 +45,23 @@ QByteArray PatternOf(const SearchQuery& query) {
     // group that captures nothing keeps the pattern's own groups numbered as they were.
     if (query.regex && query.wholeWord) return "\\b(?:" + query.text.toUtf8() + ")\\b";
     return query.text.toUtf8();
+}
+
+// A byte of a word: a letter, a digit, "_", or any part of a character outside ASCII.
+bool IsWordByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || byte == '_' || (byte >= '0' && byte <= '9') ||
+           ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+}
+
+// A match is a whole word when no word goes on across either of its ends. Read from the text alone, so
+// it can be asked off the window's thread.
+bool IsWholeWord(std::string_view text, const TextMatch& match) {
+    const size_t start = match.position, end = match.position + match.length;
+    const auto joined = [&](size_t before) {
+        return before > 0 && before < text.size() && IsWordByte(text[before - 1]) && IsWordByte(text[before]);
+    };
+    return !joined(start) && !joined(end);
 }
 
 // Runs f with the finder that suits the search text: byte for byte, or with letter case ignored.
@@ -124,41 +142,56 @@ void EditorSearch::Run(const QString& needle, size_t bytes, const LongWork& work
         work([](uint64_t, uint64_t) { return true; });
 }
 
-TextMatch EditorSearch::FindPlain(const SearchQuery& query, long from, long to, bool& cancelled) {
+std::vector<TextMatch> EditorSearch::FindPlain(const SearchQuery& query, long from, long to, size_t most,
+                                               bool& cancelled) {
     const std::string_view text = Text();
-    const auto start = std::clamp<size_t>(static_cast<size_t>(std::max(from, 0L)), 0, text.size());
-    const auto end = std::clamp<size_t>(static_cast<size_t>(std::max(to, 0L)), start, text.size());
-    TextMatch match;
-    Run(query.text, end - start, [&](const TransferProgress& progress) {
-        WithFinder(query.text, query.matchCase, progress, end - start, [&](auto& finder) {
-            match = finder.Find(text, start, end);
+    const auto first = static_cast<size_t>(std::clamp<long>(from, 0, static_cast<long>(text.size())));
+    const auto last =
+        static_cast<size_t>(std::clamp<long>(to, static_cast<long>(first), static_cast<long>(text.size())));
+    std::vector<TextMatch> matches;
+    Run(query.text, last - first, [&](const TransferProgress& progress) {
+        WithFinder(query.text, query.matchCase, progress, last - first, [&](auto& finder) {
+            // A finder prepares all it is given (folds its case) before it looks: given a little at a
+            // time after each match, it prepares about what lies between matches, not a whole slice per
+            // match. The step grows while nothing is found.
+            constexpr size_t kFirstStep = 4096;
+            size_t step = kFirstStep;
+            for (size_t at = first; at < last && matches.size() < most && !finder.Cancelled();) {
+                const size_t end = std::min(last, at + step);
+                const TextMatch match = finder.Find(text, at, end);
+                if (!match.Found()) {
+                    at = end;
+                    step = std::min(step * 2, SlicedSearch::kSliceBytes);
+                    continue;
+                }
+                if (query.wholeWord && !IsWholeWord(text, match)) {
+                    at = match.position + 1;
+                    continue;
+                }
+                matches.push_back(match);
+                at = match.position + match.length;
+                step = kFirstStep;
+            }
             cancelled = finder.Cancelled();
         });
     });
-    return match;
-}
-
-bool EditorSearch::IsWholeWord(long start, long end) const {
-    // As the editor's own whole-word search decides it.
-    return Send(Sci::SCI_ISRANGEWORD, start, end) != 0;
+    if (cancelled) matches.clear();
+    return matches;
 }
 
 SearchResult EditorSearch::FindPlainWrapping(const SearchQuery& query, long from) {
     const long length = Send(Sci::SCI_GETLENGTH);
     // First from the caret to the end, then from the top up to the caret.
     for (const auto& [first, last] : {std::pair<long, long>{from, length}, {0L, from}}) {
-        for (long start = first; start < last;) {
-            bool cancelled = false;
-            const TextMatch match = FindPlain(query, start, last, cancelled);
-            if (cancelled) return Outcome(SearchResult::Outcome::Cancelled);
-            if (!match.Found()) break;
-            SearchResult result;
-            result.start = static_cast<long>(match.position);
-            result.end = static_cast<long>(match.position + match.length);
-            result.outcome = SearchResult::Outcome::Found;
-            if (!query.wholeWord || IsWholeWord(result.start, result.end)) return result;
-            start = Send(Sci::SCI_POSITIONAFTER, result.start);
-        }
+        bool cancelled = false;
+        const std::vector<TextMatch> found = FindPlain(query, first, last, 1, cancelled);
+        if (cancelled) return Outcome(SearchResult::Outcome::Cancelled);
+        if (found.empty()) continue;
+        SearchResult result;
+        result.outcome = SearchResult::Outcome::Found;
+        result.start = static_cast<long>(found[0].position);
+        result.end = static_cast<long>(found[0].position + found[0].length);
+        return result;
     }
     return Outcome(SearchResult::Outcome::NotFound);
 }
@@ -219,11 +252,8 @@ bool EditorSearch::SelectionIsMatch(const SearchQuery& query) {
         return SearchIn(PatternOf(query), start, end) == start && Send(Sci::SCI_GETTARGETEND) == end;
     }
     bool cancelled = false;
-    const TextMatch match = FindPlain(query, start, start + 1, cancelled);
-    if (match.position != static_cast<size_t>(start) ||
-        match.position + match.length != static_cast<size_t>(end))
-        return false;
-    if (query.wholeWord && !IsWholeWord(start, end)) return false;
+    const std::vector<TextMatch> found = FindPlain(query, start, start + 1, 1, cancelled);
+    if (found.empty() || found[0].position + found[0].length != static_cast<size_t>(end)) return false;
     Send(Sci::SCI_SETTARGETRANGE, start, end);
     return true;
 }
@@ -300,25 +330,12 @@ SearchResult EditorSearch::ReplaceAllRegex(const SearchQuery& query, long first,
 SearchResult EditorSearch::ReplaceAllPlain(const SearchQuery& query, long first, long last) {
     // Every match is found first, in one walk over the text in place (off the window's thread when it
     // is large); then they are replaced from the last to the first, so the places still to come stay put.
-    const std::string_view text = Text();
-    std::vector<TextMatch> matches;
     bool cancelled = false;
-    Run(query.text, static_cast<size_t>(last - first), [&](const TransferProgress& progress) {
-        WithFinder(query.text, query.matchCase, progress, last - first, [&](auto& finder) {
-            for (size_t at = first;;) {
-                const TextMatch match = finder.Find(text, at, last);
-                if (!match.Found() || match.position + match.length > static_cast<size_t>(last)) break;
-                matches.push_back(match);
-                at = match.position + match.length;
-            }
-            cancelled = finder.Cancelled();
-        });
-    });
+    std::vector<TextMatch> matches = FindPlain(query, first, last, static_cast<size_t>(-1), cancelled);
     if (cancelled) return Outcome(SearchResult::Outcome::Cancelled);
-    if (query.wholeWord)
-        std::erase_if(matches, [this](const TextMatch& m) {
-            return !IsWholeWord(static_cast<long>(m.position), static_cast<long>(m.position + m.length));
-        });
+    // A match that begins in the selection but ends past it is no match in it.
+    std::erase_if(matches,
+                  [last](const TextMatch& m) { return m.position + m.length > static_cast<size_t>(last); });
     if (matches.empty()) return Outcome(SearchResult::Outcome::NotFound);
 
     const QByteArray replacement = query.replacement.toUtf8();

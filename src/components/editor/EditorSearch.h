@@ -14,6 +14,7 @@
 #include <functional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class Platform;
 class QWidget;
@@ -59,11 +60,12 @@ private:
     std::string_view Text() const;
     // Runs work at once for a few bytes, else off the window's thread with progress and Cancel.
     void Run(const QString& needle, size_t bytes, const LongWork& work);
-    // The first plain match that starts in [from, to) (it may end past to); none when cancelled.
-    TextMatch FindPlain(const SearchQuery& query, long from, long to, bool& cancelled);
+    // The first most plain matches that start in [from, to), one after another (each may end past to);
+    // none when the user cancelled.
+    std::vector<TextMatch> FindPlain(const SearchQuery& query, long from, long to, size_t most,
+                                     bool& cancelled);
     SearchResult FindPlainWrapping(const SearchQuery& query, long from);
     SearchResult FindRegex(const SearchQuery& query, long from);
-    bool IsWholeWord(long start, long end) const;
     void SetFlags(const SearchQuery& query) const;
     // Searches [start, end) of the text; answers the match's start (its end is the target's end), -1 for
     // none, -2 for a pattern the editor cannot read.
