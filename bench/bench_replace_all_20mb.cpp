@@ -28,8 +28,10 @@ std::string SampleFile() {
     char line[128];
     for (int n = 0; n < kLines; ++n) {
         std::snprintf(line, sizeof line,
-                      n % 2 ? "row %07d: nothing to change on this line, only words that nobody looks for\n"
-                            : "row %07d: the price of this item is shown in the table below, with its tax\n",
+                      n % 2 ? "row %07d: nothing to change on this line, only words that nobody looks for, "
+                              "in a table row of the page\n"
+                            : "row %07d: the price of this item is shown in the table below, with its tax "
+                              "and its total, for the order\n",
                       n);
         text += line;
     }

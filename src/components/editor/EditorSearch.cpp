@@ -151,21 +151,22 @@ std::vector<TextMatch> EditorSearch::FindPlain(const SearchQuery& query, long fr
     std::vector<TextMatch> matches;
     Run(query.text, last - first, [&](const TransferProgress& progress) {
         WithFinder(query.text, query.matchCase, progress, last - first, [&](auto& finder) {
-            // A finder prepares all it is given (folds its case) before it looks: given a little at a
-            // time after each match, it prepares about what lies between matches, not a whole slice per
-            // match. The step grows while nothing is found.
+            // A finder prepares a whole slice (folds its case) before it looks in it: given a little at a
+            // time after each match, it prepares about what lies between matches, not a slice per match.
+            // The step grows while nothing is found. One match is looked for in one go.
             constexpr size_t kFirstStep = 4096;
-            size_t step = kFirstStep;
+            size_t step = most == 1 ? last - first : kFirstStep;
             for (size_t at = first; at < last && matches.size() < most && !finder.Cancelled();) {
                 const size_t end = std::min(last, at + step);
                 const TextMatch match = finder.Find(text, at, end);
                 if (!match.Found()) {
                     at = end;
-                    step = std::min(step * 2, SlicedSearch::kSliceBytes);
+                    step = std::max(step, std::min(step * 2, SlicedSearch::kSliceBytes));
                     continue;
                 }
                 if (query.wholeWord && !IsWholeWord(text, match)) {
                     at = match.position + 1;
+                    step = kFirstStep;
                     continue;
                 }
                 matches.push_back(match);

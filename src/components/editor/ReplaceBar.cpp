@@ -31,12 +31,11 @@ void ReplaceBar::BuildLayout() {
     mReplacement->setAccessibleName(QStringLiteral("Replace"));
     mReplacement->setClearButtonEnabled(true);
     for (QLineEdit* field : {mFind, mReplacement})
-        field->setMinimumWidth(240);
+        field->setMinimumWidth(150);
     mInSelection->setToolTip(QStringLiteral("Replace All replaces only within the selected text"));
     mClose->setText(QStringLiteral("\u00D7"));
     mClose->setAutoRaise(true);
     mClose->setToolTip(QStringLiteral("Close (Escape)"));
-    mStatus->setMinimumWidth(160);
 
     // Two rows: each field with its own buttons beside it, then the options, the status and the close box.
     auto* grid = new QGridLayout(this);
@@ -54,9 +53,8 @@ void ReplaceBar::BuildLayout() {
     grid->addWidget(mReplaceAll, 1, 2);
     grid->addWidget(mRegex, 1, 3);
     grid->addWidget(mInSelection, 1, 4);
-    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(0, 3);
     grid->setColumnStretch(5, 1);
-    grid->setColumnMinimumWidth(2, mReplaceAll->sizeHint().width());
 
     QWidget* order[] = {mFind,      mReplacement, mFindNext, mReplace,     mReplaceAll,
                         mMatchCase, mWholeWord,   mRegex,    mInSelection, mClose};
