@@ -5,6 +5,7 @@
 #include "components/editor/Inkwell.h"
 #include "components/editor/ReplaceBar.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include <QTest>
@@ -177,4 +178,45 @@ TEST_F(LongFind, CancelStopsTheSearchWithoutAWordAndLeavesTheCaret) {
     window->Menu("mnuToolsFindNext")->trigger();
     EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
     EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(LongFind, TheReplaceBarSearchesThroughTheRunnerAndCancelChangesNothing) {
+    window->mnuToolsReplace_Click();
+    ReplaceBar* bar = window->Inkwell1()->Replacer();
+    const std::string before = window->Tab(1).Document->Content().Text();
+    long lines = 0;
+    for (size_t at = before.find("straw"); at != std::string::npos; at = before.find("straw", at + 1))
+        ++lines;
+    struct Case {
+        QString find, replacement;
+        bool regex;
+        std::string gone;  // after Replace All
+    } cases[] = {{"straw", "reed", false, "straw"}, {"(straw) and", "\\1 or", true, "straw and"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find.toStdString());
+        bar->FindField()->setText(c.find);
+        bar->ReplaceField()->setText(c.replacement);
+        bar->RegexBox()->setChecked(c.regex);
+        labels.clear();
+        cancel = true;
+        bar->ReplaceAll();
+        EXPECT_EQ(labels, std::vector<std::string>{"Finding \"" + c.find.toStdString() + "\""});
+        EXPECT_EQ(bar->Status(), QString());
+        EXPECT_FALSE(editor->SendScintilla(QsciScintillaBase::SCI_CANUNDO))
+            << "cancelled, nothing was replaced";
+
+        cancel = false;
+        bar->ReplaceAll();
+        EXPECT_EQ(bar->Status(), QStringLiteral("Replaced %1").arg(lines));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->Tab(1).Document->Content().Text().find(c.gone), std::string::npos);
+        editor->SendScintilla(QsciScintillaBase::SCI_UNDO);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+    }
+    // A regular expression is looked for through the runner too, and found on the last line.
+    bar->FindField()->setText("NEEDLE at (\\w+)$");
+    bar->FindNext();
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND), Needle() + 14);
 }

@@ -1,5 +1,6 @@
 #include "components/editor/EditorSearch.h"
 
+#include "components/editor/RegexLines.h"
 #include "components/editor/UnicodeFinder.h"
 #include "components/text/CaseBlindFinder.h"
 #include "components/text/SlicedSearch.h"
@@ -84,7 +85,7 @@ void WithFinder(const QString& needle, bool matchCase, const TransferProgress& p
 bool IsBadPattern(const SearchQuery& query) {
     if (!query.regex) return false;
     try {
-        std::regex(PatternOf(query).toStdString(), std::regex::ECMAScript);
+        RegexLines(QString::fromUtf8(PatternOf(query)), query.matchCase);
         return false;
     } catch (const std::regex_error&) {
         return true;
@@ -156,7 +157,19 @@ std::vector<TextMatch> EditorSearch::FindPlain(const SearchQuery& query, long fr
             // The step grows while nothing is found. One match is looked for in one go.
             constexpr size_t kFirstStep = 4096;
             size_t step = most == 1 ? last - first : kFirstStep;
+            // Where matches lie close together the finder never finishes a slice without one, so never
+            // tells progress: it is told here as well, and Cancel is heard.
+            constexpr size_t kTellEvery = 1u << 20;
+            size_t told = first;
+            bool stopped = false;
             for (size_t at = first; at < last && matches.size() < most && !finder.Cancelled();) {
+                if (at - told >= kTellEvery) {
+                    told = at;
+                    if (!progress(at - first, last - first)) {
+                        stopped = true;
+                        break;
+                    }
+                }
                 const size_t end = std::min(last, at + step);
                 const TextMatch match = finder.Find(text, at, end);
                 if (!match.Found()) {
@@ -173,7 +186,7 @@ std::vector<TextMatch> EditorSearch::FindPlain(const SearchQuery& query, long fr
                 at = match.position + match.length;
                 step = kFirstStep;
             }
-            cancelled = finder.Cancelled();
+            cancelled = stopped || finder.Cancelled();
         });
     });
     if (cancelled) matches.clear();
@@ -216,12 +229,44 @@ SearchResult EditorSearch::FindNext(const SearchQuery& query) {
     return result;
 }
 
+std::vector<size_t> EditorSearch::MatchingLines(const SearchQuery& query, long from, long to, size_t most,
+                                                bool& cancelled) {
+    const std::string_view text = Text();
+    const auto first = static_cast<size_t>(std::max(from, 0L));
+    const auto last = std::max(first, std::min(static_cast<size_t>(std::max(to, 0L)), text.size() + 1));
+    const QString pattern = QString::fromUtf8(PatternOf(query));
+    std::vector<size_t> lines;
+    Run(query.text, last - first, [&](const TransferProgress& progress) {
+        RegexLines finder(pattern, query.matchCase, progress, last - first);
+        lines = finder.Find(text, first, last, most);
+        cancelled = finder.Cancelled();
+    });
+    if (cancelled) lines.clear();
+    return lines;
+}
+
 SearchResult EditorSearch::FindRegex(const SearchQuery& query, long from) {
-    SetFlags(query);
     const QByteArray pattern = PatternOf(query);
     const long length = Send(Sci::SCI_GETLENGTH);
-    long found = SearchIn(pattern, from, length);
-    if (found == -1 && from > 0) found = SearchIn(pattern, 0, length);  // wrapping round to the top
+    const long line = Send(Sci::SCI_LINEFROMPOSITION, from);
+    // The rest of the caret's line is searched at once. The lines after it, then those up to it, are
+    // first sifted for one that holds a match (a large text off the window's thread), and the editor
+    // searches from there.
+    SetFlags(query);
+    long found = SearchIn(pattern, from, Send(Sci::SCI_GETLINEENDPOSITION, line));
+    if (found == -1) {
+        const long next =
+            line + 1 < Send(Sci::SCI_GETLINECOUNT) ? Send(Sci::SCI_POSITIONFROMLINE, line + 1) : length + 1;
+        for (const auto& [first, last] : {std::pair<long, long>{next, length + 1}, {0L, next}}) {
+            bool cancelled = false;
+            const std::vector<size_t> lines = MatchingLines(query, first, last, 1, cancelled);
+            if (cancelled) return Outcome(SearchResult::Outcome::Cancelled);
+            if (lines.empty()) continue;
+            SetFlags(query);
+            found = SearchIn(pattern, static_cast<long>(lines[0]), length);
+            break;
+        }
+    }
     if (found == kBadPattern) return Outcome(SearchResult::Outcome::BadPattern);
     if (found < 0) return Outcome(SearchResult::Outcome::NotFound);
     SearchResult result;
@@ -298,26 +343,40 @@ SearchResult EditorSearch::ReplaceAll(const SearchQuery& query) {
 }
 
 SearchResult EditorSearch::ReplaceAllRegex(const SearchQuery& query, long first, long end) {
+    // The lines that hold a match are found first (a large text off the window's thread); then the
+    // editor replaces in them, from the last line to the first, so the lines still to come stay put.
+    const long firstLine = Send(Sci::SCI_POSITIONFROMLINE, Send(Sci::SCI_LINEFROMPOSITION, first));
+    bool cancelled = false;
+    const std::vector<size_t> lines =
+        MatchingLines(query, firstLine, end + 1, static_cast<size_t>(-1), cancelled);
+    if (cancelled) return Outcome(SearchResult::Outcome::Cancelled);
+
     SetFlags(query);
     const QByteArray pattern = PatternOf(query);
     const QByteArray replacement = query.replacement.toUtf8();
     SearchResult result;
     bool began = false;
-    for (long start = first; start <= end;) {
-        const long found = SearchIn(pattern, start, end);
-        if (found == kBadPattern) return Outcome(SearchResult::Outcome::BadPattern);  // only ever the first
-        if (found < 0) break;
-        const long matchEnd = Send(Sci::SCI_GETTARGETEND);
-        if (!began) Send(Sci::SCI_BEGINUNDOACTION);
-        began = true;
-        const long written = ReplaceTarget(query, replacement);
-        ++result.replaced;
-        end += written - (matchEnd - found);
-        start = found + written;
-        // An empty match ("^", "x*") would be found again where it was: go on after the next character.
-        if (matchEnd == found) {
-            if (start >= end) break;
-            start = Send(Sci::SCI_POSITIONAFTER, start);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const auto lineStart = static_cast<long>(*line);
+        long lineEnd =
+            std::min(Send(Sci::SCI_GETLINEENDPOSITION, Send(Sci::SCI_LINEFROMPOSITION, lineStart)), end);
+        for (long start = std::max(lineStart, first); start <= lineEnd;) {
+            const long found = SearchIn(pattern, start, lineEnd);
+            if (found < 0) break;
+            const long matchEnd = Send(Sci::SCI_GETTARGETEND);
+            if (!began) Send(Sci::SCI_BEGINUNDOACTION);
+            began = true;
+            const long written = ReplaceTarget(query, replacement);
+            ++result.replaced;
+            const long grown = written - (matchEnd - found);
+            lineEnd += grown;
+            end += grown;
+            start = found + written;
+            // An empty match ("^", "x*") would be found again where it was: go on after the next character.
+            if (matchEnd == found) {
+                if (start >= lineEnd) break;
+                start = Send(Sci::SCI_POSITIONAFTER, start);
+            }
         }
     }
     if (!began) return Outcome(SearchResult::Outcome::NotFound);

@@ -66,6 +66,10 @@ private:
                                      bool& cancelled);
     SearchResult FindPlainWrapping(const SearchQuery& query, long from);
     SearchResult FindRegex(const SearchQuery& query, long from);
+    // The starts of at most most lines that start in [from, to) and hold a match of the regular
+    // expression; none when the user cancelled.
+    std::vector<size_t> MatchingLines(const SearchQuery& query, long from, long to, size_t most,
+                                      bool& cancelled);
     void SetFlags(const SearchQuery& query) const;
     // Searches [start, end) of the text; answers the match's start (its end is the target's end), -1 for
     // none, -2 for a pattern the editor cannot read.
