@@ -12,14 +12,10 @@
 #include <regex>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 namespace {
 using Sci = QsciScintillaBase;
-
-// The editor's target search answers this for a pattern it cannot read.
-constexpr long kBadPattern = -2;
 
 // Finds the search text byte for byte, a slice at a time with progress, as the case-blind finders do.
 class ExactFinder {
@@ -109,7 +105,6 @@ long EditorSearch::Send(unsigned int message, unsigned long wParam, long lParam)
 void EditorSearch::SetFlags(const SearchQuery& query) const {
     long flags = 0;
     if (query.matchCase) flags |= Sci::SCFIND_MATCHCASE;
-    if (query.wholeWord && !query.regex) flags |= Sci::SCFIND_WHOLEWORD;
     if (query.regex) flags |= Sci::SCFIND_REGEXP | Sci::SCFIND_CXX11REGEX;
     Send(Sci::SCI_SETSEARCHFLAGS, flags);
 }
@@ -267,7 +262,6 @@ SearchResult EditorSearch::FindRegex(const SearchQuery& query, long from) {
             break;
         }
     }
-    if (found == kBadPattern) return Outcome(SearchResult::Outcome::BadPattern);
     if (found < 0) return Outcome(SearchResult::Outcome::NotFound);
     SearchResult result;
     result.outcome = SearchResult::Outcome::Found;

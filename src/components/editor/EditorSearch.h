@@ -1,11 +1,13 @@
 #pragma once
-// Finding and replacing in the text the editor shows, with the options of the Replace bar. Everything
-// works on the editor's buffer in place, through its target search, so no copy of the whole text is made:
-// Replace All over a 20 MB text with 100,000 matches stays a matter of a second or two.
+// Finding and replacing in the text the editor shows, with the options of the Replace bar. Nothing copies
+// the whole text: the finders read the editor's buffer in place, and the editor replaces in place.
 //
-// A search text without options is found by the sliced finders instead, off the window's thread with
-// progress and Cancel for a large text, as Find does: the editor's own case-insensitive search folds every
-// character it passes and holds the window for seconds on a large file.
+// A plain search text is found by the sliced finders, as Find does (the editor's own case-insensitive
+// search folds every character it passes and holds the window for seconds on a large file). A regular
+// expression is the editor's own, so that its replacements can take the groups of each match; a large
+// text is first sifted for the lines that hold a match. Either walk over a large text runs off the
+// window's thread, with progress and Cancel. Replace All then replaces from the last match to the first,
+// as one undo step: 100,000 replacements in a 20 MB text take about a second.
 #include "components/base/TransferProgress.h"
 #include "components/text/SlicedSearch.h"
 
@@ -71,8 +73,8 @@ private:
     std::vector<size_t> MatchingLines(const SearchQuery& query, long from, long to, size_t most,
                                       bool& cancelled);
     void SetFlags(const SearchQuery& query) const;
-    // Searches [start, end) of the text; answers the match's start (its end is the target's end), -1 for
-    // none, -2 for a pattern the editor cannot read.
+    // The editor's regular search of [start, end): the match's start (its end is the target's end), or
+    // -1 for none.
     long SearchIn(const QByteArray& pattern, long start, long end) const;
     SearchResult ReplaceAllRegex(const SearchQuery& query, long first, long end);
     SearchResult ReplaceAllPlain(const SearchQuery& query, long first, long last);
