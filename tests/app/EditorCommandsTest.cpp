@@ -92,7 +92,8 @@ TEST_F(EditorCommands, CtrlHInTheTextOpensTheReplaceBar) {
     const std::string before = window->Tab(1).Document->Content().Text();
     window->Inkwell1()->SetSearchText("needle");
 
-    // The editor must not take the key for itself (as a backspace, say).
+    // A hidden item, as Find is; the editor must not take its key for itself (as a backspace, say).
+    EXPECT_FALSE(window->Menu("mnuToolsReplace")->isVisible());
     QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
     ReplaceBar* bar = window->Inkwell1()->Replacer();
     ASSERT_TRUE(bar->isVisible());

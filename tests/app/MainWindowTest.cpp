@@ -81,10 +81,17 @@ TEST_F(MainWindow, StartsWithOrWithoutAStyleFileAndSurvivesABadOne) {
 
 TEST_F(MainWindow, MenusHaveTheirItemsInOrderAndHideTheHiddenOnes) {
     Start();
-    const char* hidden[] = {"mnuOpenGroup",    "mnuSaveAsGroup", "mnuClose",
-                            "mnuColorWords",   "mnuToolsFind",   "mnuToolsFindNext",
-                            "mnuToolsReplace", "mnuCodeLibrary", "mnuPHPErrors",
-                            "mnuFixEOR",       "mnuGotoLine",    "mnuHelpParsePHPDocumentation"};
+    const char* hidden[] = {"mnuOpenGroup",
+                            "mnuSaveAsGroup",
+                            "mnuClose",
+                            "mnuColorWords",
+                            "mnuToolsFind",
+                            "mnuToolsFindNext",
+                            "mnuCodeLibrary",
+                            "mnuPHPErrors",
+                            "mnuFixEOR",
+                            "mnuGotoLine",
+                            "mnuHelpParsePHPDocumentation"};
     for (const char* name : hidden) {
         ASSERT_NE(window->Menu(name), nullptr) << name;
         EXPECT_FALSE(window->Menu(name)->isVisible()) << name;
