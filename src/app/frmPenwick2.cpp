@@ -107,6 +107,7 @@ void frmPenwick2::CreateMenus() {
         {"mnuTools", "mnuColorWords", "Refresh Colors", {}, false},
         {"mnuTools", "mnuToolsFind", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), false},
         {"mnuTools", "mnuToolsFindNext", "Find Next", QKeySequence(Qt::Key_F3), false},
+        {"mnuTools", "mnuToolsReplace", "Replace", QKeySequence(Qt::CTRL | Qt::Key_H), false},
         {"mnuTools", "mnuToolsUploadPortal", "Upload Portal", {}, true},
         {"mnuTools", "mnuCodeLibrary", "Code Library", {}, false},
         {"mnuTools", "mnuPHPErrors", "PHP Error_Log", QKeySequence(Qt::CTRL | Qt::Key_E), false},
@@ -152,6 +153,7 @@ void frmPenwick2::ConnectEvents() {
     On(Menu("mnuAbout"), &frmPenwick2::mnuAbout_Click);
     On(Menu("mnuToolsFind"), &frmPenwick2::mnuToolsFind_Click);
     On(Menu("mnuToolsFindNext"), &frmPenwick2::mnuToolsFindNext_Click);
+    On(Menu("mnuToolsReplace"), &frmPenwick2::mnuToolsReplace_Click);
     On(Menu("mnuGotoLine"), &frmPenwick2::mnuGotoLine_Click);
     On(Menu("mnuFixEOR"), &frmPenwick2::mnuFixEOR_Click);
     On(Menu("mnuColorWords"), &frmPenwick2::mnuColorWords_Click);

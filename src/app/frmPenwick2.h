@@ -102,6 +102,7 @@ public:
     void mnuAbout_Click();
     void mnuToolsFind_Click();
     void mnuToolsFindNext_Click();
+    void mnuToolsReplace_Click();
     void mnuGotoLine_Click();
     void mnuFixEOR_Click() {}
     void mnuColorWords_Click() {}

@@ -1,4 +1,5 @@
-// Find, Find Next and Goto Line act on the editor, not on files; the search text lives in the editor.
+// Find, Find Next, Replace and Goto Line act on the editor, not on files; the search text lives in the
+// editor.
 #include "app/frmPenwick2.h"
 #include "commands/LeadingNumber.h"
 #include "components/editor/Inkwell.h"
@@ -14,6 +15,10 @@ void frmPenwick2::mnuToolsFind_Click() {
 
 void frmPenwick2::mnuToolsFindNext_Click() {
     mInkwell->FindNext();
+}
+
+void frmPenwick2::mnuToolsReplace_Click() {
+    mInkwell->ShowReplaceBar();
 }
 
 void frmPenwick2::mnuGotoLine_Click() {

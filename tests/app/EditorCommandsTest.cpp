@@ -3,6 +3,10 @@
 
 #include "commands/LeadingNumber.h"
 #include "components/editor/Inkwell.h"
+#include "components/editor/ReplaceBar.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
@@ -80,6 +84,35 @@ TEST_F(EditorCommands, HiddenItemsShortcutsReachTheirCommands) {
     EXPECT_EQ(platform.inputs.size(), 2u);
 }
 
+TEST_F(EditorCommands, CtrlHInTheTextOpensTheReplaceBar) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QsciScintilla* editor = window->Inkwell1()->Editor();
+    editor->setFocus();
+    const std::string before = window->Tab(1).Document->Content().Text();
+    window->Inkwell1()->SetSearchText("needle");
+
+    // A hidden item, as Find is; the editor must not take its key for itself (as a backspace, say).
+    EXPECT_FALSE(window->Menu("mnuToolsReplace")->isVisible());
+    QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
+    ReplaceBar* bar = window->Inkwell1()->Replacer();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->FindField()->hasFocus());
+    EXPECT_EQ(bar->FindField()->text(), "needle");
+    EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+
+    bar->ReplaceField()->setText("pin");
+    bar->ReplaceAll();
+    EXPECT_EQ(bar->Status(), "Replaced 50");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Tab(1).Document->Content().Text().substr(0, 22), "line 1 pin\nline 2 pin\n");
+    QTest::keyClick(bar->FindField(), Qt::Key_Escape);
+    EXPECT_TRUE(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+}
+
 TEST_F(EditorCommands, EchoTabsAndRefreshColorsChangeNothing) {
     Type("x");
     const std::string before = window->Tab(1).Document->Content().Text();
@@ -146,4 +179,45 @@ TEST_F(LongFind, CancelStopsTheSearchWithoutAWordAndLeavesTheCaret) {
     window->Menu("mnuToolsFindNext")->trigger();
     EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
     EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(LongFind, TheReplaceBarSearchesThroughTheRunnerAndCancelChangesNothing) {
+    window->mnuToolsReplace_Click();
+    ReplaceBar* bar = window->Inkwell1()->Replacer();
+    const std::string before = window->Tab(1).Document->Content().Text();
+    long lines = 0;
+    for (size_t at = before.find("straw"); at != std::string::npos; at = before.find("straw", at + 1))
+        ++lines;
+    struct Case {
+        QString find, replacement;
+        bool regex;
+        std::string gone;  // after Replace All
+    } cases[] = {{"straw", "reed", false, "straw"}, {"(straw) and", "\\1 or", true, "straw and"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find.toStdString());
+        bar->FindField()->setText(c.find);
+        bar->ReplaceField()->setText(c.replacement);
+        bar->RegexBox()->setChecked(c.regex);
+        labels.clear();
+        cancel = true;
+        bar->ReplaceAll();
+        EXPECT_EQ(labels, std::vector<std::string>{"Finding \"" + c.find.toStdString() + "\""});
+        EXPECT_EQ(bar->Status(), QString());
+        EXPECT_FALSE(editor->SendScintilla(QsciScintillaBase::SCI_CANUNDO))
+            << "cancelled, nothing was replaced";
+
+        cancel = false;
+        bar->ReplaceAll();
+        EXPECT_EQ(bar->Status(), QStringLiteral("Replaced %1").arg(lines));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->Tab(1).Document->Content().Text().find(c.gone), std::string::npos);
+        editor->SendScintilla(QsciScintillaBase::SCI_UNDO);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+    }
+    // A regular expression is looked for through the runner too, and found on the last line.
+    bar->FindField()->setText("NEEDLE at (\\w+)$");
+    bar->FindNext();
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
+    EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND), Needle() + 14);
 }

@@ -220,6 +220,27 @@ TEST_F(UserStories, AnErrorsRowTakesTheCaretToItsLine) {
     EXPECT_TRUE(FileBecomes(page, expected));
 }
 
+TEST_F(UserStories, CtrlHReplacesAllAndOneCtrlZTakesItBack) {
+    const std::string path = desktop.PathOf("words.txt");
+    const std::string text = "alpha one\nalpha two\nbeta alpha three\n";
+    WriteWholeFile(path, text);
+    OpenLocalFile(path);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    // The keyboard is in Find; Tab goes on to Replace, then past Find Next and Replace to Replace All.
+    desktop.Key("ctrl+h");
+    desktop.Type("alpha");
+    desktop.Key("Tab");
+    desktop.Type("omega");
+    desktop.Key("Tab Tab Tab space");
+    desktop.Key("Escape");  // the bar closes and the text has the keyboard again
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(path, "omega one\nomega two\nbeta omega three\n"));
+    desktop.Key("ctrl+z ctrl+Home");
+    desktop.Type("X");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(path, "X" + text));
+}
+
 TEST_F(UserStories, FtpsCertificateQuestionTakesEscapeAndClicks) {
     const std::string root = Folder("ftps");
     WriteWholeFile(root + "/index.html", "<p>hi</p>\n");

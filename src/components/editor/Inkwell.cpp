@@ -1,14 +1,14 @@
 #include "components/editor/Inkwell.h"
 
 #include "components/editor/EditDocument.h"
+#include "components/editor/EditorSearch.h"
 #include "components/editor/InkwellBuffers.h"
 #include "components/editor/InkwellEditor.h"
 #include "components/editor/InkwellLexers.h"
 #include "components/editor/InkwellLoader.h"
+#include "components/editor/ReplaceBar.h"
 #include "components/editor/TabView.h"
 #include "components/editor/TextMode.h"
-#include "components/editor/UnicodeFinder.h"
-#include "components/text/CaseBlindFinder.h"
 #include "components/text/TextBlock.h"
 #include "platform/Platform.h"
 
@@ -145,7 +145,8 @@ int64_t LineOfLink(const QString& target) {
 Inkwell::Inkwell(Platform& platform, QWidget* parent)
     : QWidget(parent), mPlatform(platform), mEditor((InstallPlainEditorAccessible(), new InkwellEditor)),
       mErrors(new QTextBrowser), mErrorsButton(new QToolButton), mSplitter(new QSplitter(Qt::Horizontal)),
-      mLexers(std::make_unique<InkwellLexers>()) {
+      mSearch(std::make_unique<EditorSearch>(*mEditor, platform, this)),
+      mReplaceBar(new ReplaceBar(*mSearch)), mLexers(std::make_unique<InkwellLexers>()) {
     BuildLayout();
     ConfigureEditor();
     mBuffers = std::make_unique<InkwellBuffers>(*mEditor);
@@ -158,7 +159,7 @@ Inkwell::~Inkwell() {
     // The child widgets outlive this body: QWidget's destructor deletes them, and the editor losing focus
     // on the way still signals. No slot of an Inkwell that is half gone may run then.
     for (QObject* child : {static_cast<QObject*>(mEditor), static_cast<QObject*>(mErrors),
-                           static_cast<QObject*>(mErrorsButton)})
+                           static_cast<QObject*>(mErrorsButton), static_cast<QObject*>(mReplaceBar)})
         child->disconnect(this);
     // The buffers go while the editor that made them is still there.
     mBuffers.reset();
@@ -197,6 +198,7 @@ void Inkwell::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(mReplaceBar);
     layout->addWidget(mSplitter, 1);
     layout->addWidget(bar);
     setFocusProxy(mEditor);
@@ -238,6 +240,9 @@ void Inkwell::ConnectEditor() {
     auto* toggle = new QShortcut(QKeySequence(Qt::Key_F8), this);
     toggle->setContext(Qt::WidgetWithChildrenShortcut);
     connect(toggle, &QShortcut::activated, this, [this] { OpenErrorsPane(!mViewFlag); });
+    connect(mReplaceBar, &ReplaceBar::Closed, this, [this] { mEditor->setFocus(); });
+    // Find Next goes on with what the bar looked for last.
+    connect(mReplaceBar, &ReplaceBar::Searched, this, &Inkwell::SetSearchText);
 }
 
 // --- placement ---
@@ -542,7 +547,8 @@ void Inkwell::SetSearchText(const QString& text) {
 bool Inkwell::FindNext() {
     if (mSearchText.isEmpty()) return false;
     bool cancelled = false;
-    const auto [found, end] = FindInText(Send(Sci::SCI_GETSELECTIONEND), cancelled);
+    const auto [found, end] =
+        mSearch->FindSliced(mSearchText, false, Send(Sci::SCI_GETSELECTIONEND), cancelled);
     if (cancelled) return false;  // the user stopped it: the caret stays, nothing to report
     if (found < 0) {
         mPlatform.MsgBox(this, QStringLiteral("Cannot find \"%1\".").arg(mSearchText), MsgButtons::OK,
@@ -554,34 +560,21 @@ bool Inkwell::FindNext() {
     return true;
 }
 
-std::pair<long, long> Inkwell::FindInText(long from, bool& cancelled) {
-    const auto length = static_cast<size_t>(Send(Sci::SCI_GETLENGTH));
-    // The text as one piece: the editor moves its gap to the end, once, and it stays there until an edit.
-    const std::string_view text(reinterpret_cast<const char*>(Send(Sci::SCI_GETCHARACTERPOINTER)), length);
-    const std::string needle = mSearchText.toStdString();
-    const auto start = std::min(static_cast<size_t>(from), length);
-    TextMatch match;
-    const auto search = [&](auto&& finder) {
-        match = finder.Find(text, start, length);
-        if (!match.Found()) match = finder.Find(text, 0, start);  // wrapping round to the top
-        cancelled = finder.Cancelled();
-    };
-    // Safe off the window's thread: while the runner waits, no input reaches the windows, and only
-    // input edits the text.
-    const auto work = [&](const TransferProgress& progress) {
-        if (CaseBlindFinder ascii(needle, progress, length); ascii.Handles())
-            search(ascii);
-        else
-            search(UnicodeFinder(mSearchText, progress, length));
-    };
-    // One slice takes a few milliseconds: a smaller text is searched at once. A larger one is searched
-    // the way transfers run, so the window keeps painting, with progress and Cancel.
-    if (length > CaseBlindFinder::kSliceBytes)
-        mPlatform.RunWork(this, QString::fromStdString("Finding \"" + needle + "\""), work);
-    else
-        work([](uint64_t, uint64_t) { return true; });
-    if (!match.Found()) return {-1, -1};
-    return {static_cast<long>(match.position), static_cast<long>(match.position + match.length)};
+void Inkwell::ShowReplaceBar() {
+    const QString selected = SelectedLineText();
+    mReplaceBar->Open(selected.isEmpty() ? mSearchText : selected);
+}
+
+QString Inkwell::SelectedLineText() const {
+    // A longer selection is what a Replace All "In selection" works on, not a text to look for.
+    constexpr long kLongest = 1000;
+    const long start = Send(Sci::SCI_GETSELECTIONSTART);
+    const long end = Send(Sci::SCI_GETSELECTIONEND);
+    if (start == end || end - start > kLongest ||
+        Send(Sci::SCI_LINEFROMPOSITION, start) != Send(Sci::SCI_LINEFROMPOSITION, end))
+        return QString();
+    const auto* bytes = reinterpret_cast<const char*>(Send(Sci::SCI_GETRANGEPOINTER, start, end - start));
+    return QString::fromUtf8(bytes, end - start);
 }
 
 void Inkwell::GotoLine(int64_t line) {

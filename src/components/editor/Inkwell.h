@@ -13,6 +13,7 @@
 #include <utility>
 
 class EditDocument;
+class EditorSearch;
 class InkwellLoader;
 class Platform;
 class QMimeData;
@@ -21,6 +22,7 @@ class QsciScintilla;
 class QSplitter;
 class QTextBrowser;
 class QToolButton;
+class ReplaceBar;
 class TabView;
 class TextBlock;
 struct StyleRules;
@@ -64,6 +66,9 @@ public:
     bool FindNext();
     // Moves the caret to the start of line (counting from 1, clamped to the document) and shows it.
     void GotoLine(int64_t line);
+    // Opens the Find and Replace bar over the text, with the keyboard in its Find field, which holds the
+    // selected text (when it is part of one line) or else the search text.
+    void ShowReplaceBar();
 
     // Emits TextChanged for edits made since the last announcement. Edits that came from the user are
     // announced as soon as the editor has handled the event that made them; others when control returns
@@ -80,6 +85,7 @@ public:
     QsciScintilla* Editor() const { return mEditor; }
     QTextBrowser* ErrorsPane() const { return mErrors; }
     QToolButton* ErrorsButton() const { return mErrorsButton; }
+    ReplaceBar* Replacer() const { return mReplaceBar; }
 
 signals:
     void TextChanged();
@@ -118,9 +124,8 @@ private:
     void ApplyStylesFor(const std::string& kind, const StyleRules* rules);
     void UpdateLineNumberWidth(bool force);
     long ValidPosition(long position) const;
-    // The first occurrence of the search text from from on, wrapping round, found in the editor's text in
-    // place: start and end, or -1 when there is none or the user cancelled (then cancelled is set).
-    std::pair<long, long> FindInText(long from, bool& cancelled);
+    // The text selected in the editor when it lies within one line and is not long; else "".
+    QString SelectedLineText() const;
     bool IsFileDrop(const QEvent* event) const;
     void DropFiles(class QDropEvent* event);
 
@@ -129,6 +134,8 @@ private:
     QTextBrowser* mErrors;
     QToolButton* mErrorsButton;
     QSplitter* mSplitter;
+    std::unique_ptr<EditorSearch> mSearch;
+    ReplaceBar* mReplaceBar;
     TabView* mView = nullptr;
     std::shared_ptr<EditDocument> mDocument;
     void* mBlankBuffer = nullptr;  // shown when no view is attached
