@@ -164,10 +164,85 @@ TEST_F(UserStories, TypingRightAfterStartUpGoesIntoTheEditor) {
     desktop.Type("hello");
     // Only an edited text makes closing ask whether to save it.
     desktop.Key("alt+F4");
-    const std::string question = desktop.WaitForWindow("^Save\\?$");
-    desktop.Key("Escape");  // No: the changes are dropped and Penwick ends
+    std::string question = Await("^Save\\?$");
+    desktop.Key("Escape");  // Cancel: Penwick stays, with the text
+    EXPECT_TRUE(desktop.WaitUntilGone(question));
+    Active(penwick->Window());
+    EXPECT_TRUE(penwick->Running());
+    desktop.Key("alt+F4");
+    question = Await("^Save\\?$");
+    desktop.Key("alt+n");  // No: the changes are dropped and Penwick ends
     EXPECT_TRUE(desktop.WaitUntilGone(question));
     EXPECT_TRUE(penwick->WaitForExit());
+}
+
+TEST_F(UserStories, EscapeInTheCloseQuestionKeepsTheTabAndItsText) {
+    const std::string path = desktop.PathOf("page.php");
+    WriteWholeFile(path, "<?php echo 1;\n");
+    OpenLocalFile(path);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("X");
+    desktop.Key("ctrl+w");
+    const std::string question = Await("^Save\\?$");
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilGone(question));
+    Active(penwick->Window());
+    desktop.Type("Y");  // the tab is still there, its text too, and it has the keyboard
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(path, "XY<?php echo 1;\n"));
+}
+
+TEST_F(UserStories, CancelAtTheSecondQuestionOfExitKeepsPenwickAndBothTabs) {
+    const std::string a = desktop.PathOf("a.txt"), b = desktop.PathOf("b.txt");
+    WriteWholeFile(a, "alpha\n");
+    WriteWholeFile(b, "beta\n");
+    OpenLocalFile(a);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("A");
+    OpenLocalFile(b);
+    desktop.Type("B");
+    desktop.Key("ctrl+q");
+    const std::string first = Await("^Save\\?$");
+    desktop.Key("alt+n");  // b.txt: No
+    ASSERT_TRUE(desktop.WaitUntilGone(first));
+    const std::string second = Await("^Save\\?$");
+    desktop.Key("Escape");  // a.txt: Cancel, and the whole Exit with it
+    ASSERT_TRUE(desktop.WaitUntilGone(second));
+    Active(penwick->Window());
+    EXPECT_TRUE(penwick->Running());
+    desktop.Key("ctrl+s");  // b.txt is shown again, its edit kept
+    EXPECT_TRUE(FileBecomes(b, "Bbeta\n"));
+    desktop.Key("ctrl+shift+Tab ctrl+s");
+    EXPECT_TRUE(FileBecomes(a, "Aalpha\n"));
+}
+
+TEST_F(UserStories, ANewTabIsSavedOnThisComputerWithCtrlS) {
+    desktop.Type("draft text");
+    desktop.Key("ctrl+s");
+    const std::string where = Await("^Save where\\?$");
+    desktop.Key("Return");  // on this computer
+    ASSERT_TRUE(desktop.WaitUntilGone(where));
+    const std::string dialog = Await("^Save As$", {penwick->Window()});
+    const std::string path = desktop.PathOf("draft.php");
+    desktop.Key("ctrl+a");
+    desktop.Type(path);
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(dialog));
+    EXPECT_TRUE(FileBecomes(path, "draft text"));
+    Active(penwick->Window());
+    desktop.Type("!");
+    desktop.Key("ctrl+s");  // the tab now names the file: saved without asking
+    EXPECT_TRUE(FileBecomes(path, "draft text!"));
+}
+
+TEST_F(UserStories, ThePaletteOpensTheCodeLibraryByKeysOnly) {
+    desktop.Key("ctrl+shift+p");
+    const std::string palette = Await("^Command Palette$");
+    desktop.Type("code lib");
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(palette));
+    const std::string library = Await("^Code Library$", {penwick->Window()});
+    EXPECT_TRUE(desktop.Shown(library));
 }
 
 TEST_F(UserStories, CtrlShiftTabGoesBackATabAndTypingFollows) {
@@ -331,7 +406,9 @@ TEST_F(UserStories, EscapeStopsASaveToASlowServer) {
     FtpServer ftp(root, {kSlow, kSlow});
     OpenLocalFile(local);
     ASSERT_TRUE(EditorShowsText(0.4, 0.7));
-    desktop.Key("alt+f Down Down Down Return");  // Save Tab as...: always to a server
+    desktop.Key("alt+f Down Down Down Return");  // Save Tab as...
+    Await("^Save where\\?$");
+    desktop.Key("alt+s");  // on a server
     FillConnection(0, ftp.Login());
     const std::string browser = Await("^Save to ");
     desktop.Key("alt+n ctrl+a");

@@ -104,7 +104,7 @@ void FileLink::ShowSaveDialog(const std::string& filter, int filterIndex, const 
 void FileLink::ChooseSaveTarget(const std::string& filter, int filterIndex, const std::string& offeredName) {
     if (!IsConnected() && mServices.dialogs) {
         const int choice = mPlatform.AskChoice(
-            mOwner, QStringLiteral("Where would you like to save this tab?"), QStringLiteral("Save As"),
+            mOwner, QStringLiteral("Where would you like to save this tab?"), QStringLiteral("Save where?"),
             {QStringLiteral("On this &computer..."), QStringLiteral("On a &server...")});
         if (choice == 1) {
             std::string unused1, unused2;
