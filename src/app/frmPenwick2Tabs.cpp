@@ -130,7 +130,9 @@ void frmPenwick2::DropTab(int32_t n, bool stripHandled) {
 QString frmPenwick2::SaveQuestion(int32_t n) {
     const FileInfo& info = Tab(n).File->GetFileInfo();
     if (!info.NamesFile())
-        return QStringLiteral("Would you like to save your changes?\n\nTab %1 has no file yet.").arg(n);
+        return QStringLiteral(
+                   "Would you like to save your changes?\n\nuntitled (tab %1), which has no file yet")
+            .arg(n);
     return QStringLiteral("Would you like to save your changes?\n\n%1\n%2")
         .arg(QString::fromStdString(info.FileName()),
              QString::fromStdString(info.IsRemote() ? info.RemotePath() : info.FullPath()));

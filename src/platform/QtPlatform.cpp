@@ -6,12 +6,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -147,7 +149,10 @@ QString QtPlatform::QtFilter(const QString& filter) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
         if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        // "All Files (*.*)" names its patterns itself; Qt shows the patterns it filters by.
+        QString description = parts[i];
+        description.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)$")));
+        out << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return out.join(QStringLiteral(";;"));
 }
@@ -155,13 +160,21 @@ QString QtPlatform::QtFilter(const QString& filter) {
 QString QtPlatform::FileDialog(QWidget* owner, const FileDialogRequest& request) {
     const QString filters = QtFilter(request.filter);
     const QStringList list = filters.split(QStringLiteral(";;"));
-    QFileDialog dialog(owner, request.title, request.fileName, filters);
+    QFileDialog dialog(owner, request.title, QString(), filters);
+    dialog.setObjectName(QStringLiteral("fileDialog"));
+    // The offered name is a folder to start in ("/srv/site/") or a file in one.
+    const QFileInfo offered(request.fileName);
+    if (request.fileName.endsWith(u'/') || offered.isDir()) {
+        dialog.setDirectory(request.fileName);
+    } else if (!request.fileName.isEmpty()) {
+        dialog.setDirectory(offered.absolutePath());
+        if (request.save) dialog.selectFile(offered.fileName());
+    }
     dialog.selectNameFilter(list.value(request.filterIndex - 1));
     // A site's folder is full of names a desktop hides: .htaccess, .user.ini.
     dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (request.save) dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }

@@ -42,6 +42,7 @@ TEST_F(Opening, OpenFromNetworkOpensTheChosenFileInANewTab) {
     platform.AnswerFileDialog("");  // cancelled: nothing happens
     window->Menu("mnuOpenNetwork")->trigger();
     EXPECT_EQ(window->TabCount(), 2);
+    EXPECT_EQ(platform.fileDialogs[1].fileName, dir.path() + u'/');  // where the shown tab's file is
 }
 
 TEST_F(Opening, DroppedFilesOpenInATabEachTheLastCurrent) {

@@ -110,7 +110,8 @@ TEST_F(SaveQuestion, ATabWithNoFileIsNamedByItsNumberAndYesAsksWhereToSaveIt) {
     platform.AnswerFileDialog(path);
     PressCtrlW();
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, "Would you like to save your changes?\n\nTab 1 has no file yet.");
+    EXPECT_EQ(platform.boxes[0].text,
+              "Would you like to save your changes?\n\nuntitled (tab 1), which has no file yet");
     EXPECT_EQ(ReadFile(path.toStdString()), "draft");
     EXPECT_EQ(window->TabCount(), 0);
     EXPECT_TRUE(platform.ScriptUsedUp());
