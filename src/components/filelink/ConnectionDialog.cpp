@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +56,7 @@ void ConnectionDialog::BuildFields() {
     mProtocol->addItem(QStringLiteral("FTP"), int(Protocol::Ftp));
     mProtocol->addItem(QStringLiteral("FTPS — TLS required"), int(Protocol::Ftps));
     mProtocol->addItem(QStringLiteral("SFTP"), int(Protocol::Sftp));
+    mFtpWarning = NewFtpWarning();
     mHost = NewLine(this, "host");
     mPort = NewLine(this, "port");
     mPort->setValidator(new QIntValidator(0, 65535, mPort));
@@ -103,6 +105,7 @@ void ConnectionDialog::BuildLayout() {
     mForm = new QFormLayout;
     mForm->addRow(QStringLiteral("&Site:"), mSite);
     mForm->addRow(QStringLiteral("P&rotocol:"), mProtocol);
+    mForm->addRow(QString(), mFtpWarning);
     mForm->addRow(hostLabel, server);
     mForm->addRow(QStringLiteral("&User:"), mUser);
     mForm->addRow(QStringLiteral("Pass&word:"), mPassword);
@@ -124,6 +127,31 @@ void ConnectionDialog::BuildLayout() {
     layout->addLayout(mForm);
     layout->addWidget(buttons);
     setMinimumWidth(460);
+}
+
+// The warning under the protocol, for FTP only: an icon, the words, and the way over to FTPS.
+QWidget* ConnectionDialog::NewFtpWarning() {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("ftpWarning"));
+    auto* icon = new QLabel(row);
+    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
+    icon->setAlignment(Qt::AlignTop);
+    auto* text = new QLabel(
+        QStringLiteral("FTP sends your password and files unencrypted; choose FTPS if the server offers it."),
+        row);
+    text->setObjectName(QStringLiteral("ftpWarningText"));
+    text->setWordWrap(true);
+    auto* useFtps = new QPushButton(QStringLiteral("Use F&TPS"), row);
+    useFtps->setObjectName(QStringLiteral("useFtps"));
+    useFtps->setAutoDefault(false);  // Enter connects, wherever the focus is
+    connect(useFtps, &QPushButton::clicked, this, &ConnectionDialog::UseFtps);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(text, 1);
+    layout->addWidget(useFtps, 0, Qt::AlignVCenter);
+    return row;
 }
 
 void ConnectionDialog::Prefill(const std::optional<ServerAddress>& last) {
@@ -163,10 +191,20 @@ void ConnectionDialog::Fill(const SiteProfile& profile) {
 }
 
 void ConnectionDialog::ProtocolChanged() {
-    const bool sftp = Address().protocol == Protocol::Sftp;
-    mForm->setRowVisible(mKeyRow, sftp);
-    mPort->setPlaceholderText(QString::number(DefaultPort(Address().protocol)));
+    const Protocol protocol = Address().protocol;
+    // A port typed as the old protocol's own becomes the new one's.
+    if (mPort->text() == QString::number(DefaultPort(mShownProtocol)))
+        mPort->setText(QString::number(DefaultPort(protocol)));
+    mShownProtocol = protocol;
+    mForm->setRowVisible(mKeyRow, protocol == Protocol::Sftp);
+    mForm->setRowVisible(mFtpWarning, protocol == Protocol::Ftp);
+    mPort->setPlaceholderText(QString::number(DefaultPort(protocol)));
     Refresh();
+}
+
+void ConnectionDialog::UseFtps() {
+    mProtocol->setCurrentIndex(mProtocol->findData(int(Protocol::Ftps)));
+    mProtocol->setFocus();
 }
 
 void ConnectionDialog::BrowseKeyFile() {
@@ -210,6 +248,23 @@ ConnectAnswer ConnectionDialog::Answer() const {
     }
     answer.rememberPassword = mRemember->isChecked();
     return answer;
+}
+
+void ConnectionDialog::accept() {
+    if (SettleSiteChanges()) QDialog::accept();
+}
+
+bool ConnectionDialog::SettleSiteChanges() {
+    const SiteProfile now = Profile();
+    const std::optional<SiteProfile> saved = mProfiles.Find(now.name);
+    mSaveProfile = true;
+    if (!saved || SiteProfiles::SameSettings(*saved, now)) return true;
+    const MsgAnswer answer =
+        mPlatform.MsgBox(this, QStringLiteral("Save the changed settings of %1?").arg(now.name),
+                         MsgButtons::YesNoCancel, MsgIcon::Question, windowTitle());
+    if (answer == MsgAnswer::Cancel) return false;
+    mSaveProfile = answer == MsgAnswer::Yes;
+    return true;
 }
 
 SiteProfile ConnectionDialog::Profile() const {
