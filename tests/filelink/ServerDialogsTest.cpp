@@ -283,13 +283,19 @@ TEST_F(ConnectionDialogTest, PlainFtpIsMarkedUnencryptedWithAWayOverToFtps) {
     struct Seen {
         bool warned;
         QString port;
+        bool passwordFits;  // rows shown and hidden leave every other row its height
     };
     std::vector<Seen> seen;
     QString warning;
     WhenShown("connectionDialog", [&](QDialog* d) {
         auto* protocol = Child<QComboBox>(d, "protocol");
         auto* row = Child<QWidget>(d, "ftpWarning");
-        const auto look = [&] { seen.push_back({row->isVisible(), Child<QLineEdit>(d, "port")->text()}); };
+        const auto look = [&] {
+            QTest::qWait(50);  // the layout settles
+            auto* password = Child<QLineEdit>(d, "password");
+            seen.push_back({row->isVisible(), Child<QLineEdit>(d, "port")->text(),
+                            password->height() >= password->minimumSizeHint().height()});
+        };
         look();  // a new site starts on FTP
         warning = Child<QLabel>(d, "ftpWarningText")->text();
         protocol->setCurrentIndex(protocol->findData(int(Protocol::Sftp)));
@@ -310,6 +316,7 @@ TEST_F(ConnectionDialogTest, PlainFtpIsMarkedUnencryptedWithAWayOverToFtps) {
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].warned, expected[i].warned) << i;
         EXPECT_EQ(seen[i].port, expected[i].port) << i;
+        EXPECT_TRUE(seen[i].passwordFits) << i;
     }
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->address.protocol, Protocol::Ftps);

@@ -27,6 +27,20 @@ int DefaultPort(Protocol protocol) {
     return address.EffectivePort();
 }
 
+// Words wrapped over as many lines as the width needs, held as a plain minimum height: Qt 6.4's form
+// layout loses a row (squeezes it to nothing) once a row of height-for-width content is hidden and shown.
+class WrappedNote : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        const int height = heightForWidth(width());
+        if (height > 0 && height != minimumHeight()) setMinimumHeight(height);
+    }
+};
+
 QLineEdit* NewLine(QWidget* parent, const char* name) {
     auto* line = new QLineEdit(parent);
     line->setObjectName(QLatin1String(name));
@@ -70,7 +84,7 @@ void ConnectionDialog::BuildFields() {
     mBrowseKey->setObjectName(QStringLiteral("browseKey"));
     mBrowseKey->setAutoDefault(false);  // Enter connects, wherever the focus is
     mStartFolder = NewLine(this, "startFolder");
-    mRemember = new QCheckBox(QStringLiteral("&Remember password"), this);
+    mRemember = new QCheckBox(QStringLiteral("Re&member password"), this);
     mRemember->setObjectName(QStringLiteral("remember"));
     mKeychainNote =
         new QLabel(QStringLiteral("No keychain here: the password is kept until Penwick closes."), this);
@@ -137,11 +151,14 @@ QWidget* ConnectionDialog::NewFtpWarning() {
     const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
     icon->setAlignment(Qt::AlignTop);
-    auto* text = new QLabel(
+    auto* text = new WrappedNote(
         QStringLiteral("FTP sends your password and files unencrypted; choose FTPS if the server offers it."),
         row);
     text->setObjectName(QStringLiteral("ftpWarningText"));
     text->setWordWrap(true);
+    QSizePolicy policy = text->sizePolicy();
+    policy.setHeightForWidth(false);
+    text->setSizePolicy(policy);
     auto* useFtps = new QPushButton(QStringLiteral("Use F&TPS"), row);
     useFtps->setObjectName(QStringLiteral("useFtps"));
     useFtps->setAutoDefault(false);  // Enter connects, wherever the focus is
@@ -200,6 +217,21 @@ void ConnectionDialog::ProtocolChanged() {
     mForm->setRowVisible(mFtpWarning, protocol == Protocol::Ftp);
     mPort->setPlaceholderText(QString::number(DefaultPort(protocol)));
     Refresh();
+    FitHeight();
+}
+
+// Rows come and go with the protocol: the dialog keeps its width and takes the height its rows need, with
+// no gap left where a row was.
+void ConnectionDialog::FitHeight() {
+    if (!isVisible()) return;
+    // Once the layout has taken in the rows shown and hidden; measured before, a row can be squeezed away.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            layout()->activate();
+            resize(width(), std::max(heightForWidth(width()), sizeHint().height()));
+        },
+        Qt::QueuedConnection);
 }
 
 void ConnectionDialog::UseFtps() {

@@ -44,6 +44,7 @@ private:
     void Fill(const SiteProfile& profile);
     void ProtocolChanged();
     void UseFtps();
+    void FitHeight();
     // Settles, with the user, whether to save settings that differ from the saved site of the same name;
     // false: back to the dialog.
     bool SettleSiteChanges();
