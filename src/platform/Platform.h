@@ -31,6 +31,7 @@ struct FileDialogRequest {
     int filterIndex = 1;  // counts from 1
     QString fileName;     // offered name (save) or start folder
     bool save = false;
+    bool multiple = false;  // open: more than one file may be chosen (FileDialogs)
 };
 
 class Platform {
@@ -44,6 +45,9 @@ public:
     // Answers the chosen path, or empty when the user cancelled. Every file of a folder is listed, names
     // without an extension and names starting with a dot (error_log, .htaccess) included.
     virtual QString FileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+    // The open dialog that takes several files at once (request.multiple): the chosen paths, or none when
+    // the user cancelled.
+    virtual QStringList FileDialogs(QWidget* owner, const FileDialogRequest& request) = 0;
     // A question answered by one of choices (a button each, the first the default) or by Cancel, which
     // Escape and the close box also mean. Answers the index of the choice, or -1 for Cancel.
     virtual int AskChoice(QWidget* owner, const QString& text, const QString& title,

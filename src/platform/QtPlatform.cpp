@@ -158,6 +158,12 @@ QString QtPlatform::QtFilter(const QString& filter) {
 }
 
 QString QtPlatform::FileDialog(QWidget* owner, const FileDialogRequest& request) {
+    FileDialogRequest one = request;
+    one.multiple = false;
+    return FileDialogs(owner, one).value(0);
+}
+
+QStringList QtPlatform::FileDialogs(QWidget* owner, const FileDialogRequest& request) {
     const QString filters = QtFilter(request.filter);
     const QStringList list = filters.split(QStringLiteral(";;"));
     QFileDialog dialog(owner, request.title, QString(), filters);
@@ -174,9 +180,11 @@ QString QtPlatform::FileDialog(QWidget* owner, const FileDialogRequest& request)
     // A site's folder is full of names a desktop hides: .htaccess, .user.ini.
     dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    dialog.setFileMode(request.save       ? QFileDialog::AnyFile
+                       : request.multiple ? QFileDialog::ExistingFiles
+                                          : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
 }
 
 int QtPlatform::AskChoice(QWidget* owner, const QString& text, const QString& title,

@@ -9,6 +9,7 @@ public:
     InputAnswer InputBox(QWidget* owner, const QString& prompt, const QString& title,
                          const QString& defaultText) override;
     QString FileDialog(QWidget* owner, const FileDialogRequest& request) override;
+    QStringList FileDialogs(QWidget* owner, const FileDialogRequest& request) override;
     int AskChoice(QWidget* owner, const QString& text, const QString& title,
                   const QStringList& choices) override;
     void SetMousePointer(QWidget* window, MousePointer pointer) override;

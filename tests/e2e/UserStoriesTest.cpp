@@ -93,8 +93,7 @@ protected:
     // Fills the connection dialog by its keys: protocol (0 FTP, 1 FTPS, 2 SFTP), server and login.
     void FillConnection(int protocol, const ServerLogin& login, const std::string& keyFile = {}) {
         Await("^Connect to a server$");
-        // The protocol's list comes just before the host in the Tab order (Alt+R is Remember password's too).
-        desktop.Key("alt+h shift+Tab Home");
+        desktop.Key("alt+r Home");
         for (int n = 0; n < protocol; ++n)
             desktop.Key("Down");
         std::vector<std::pair<const char*, std::string>> fields = {{"alt+h", login.host},

@@ -125,6 +125,28 @@ TEST(SiteProfiles, SavesReadsBackAndRemovesSites) {
     EXPECT_EQ(profiles.List().size(), 2u);
 }
 
+TEST(SiteProfiles, SettingsDifferInAnyOfWhatTheyConnectWith) {
+    const SiteProfile saved{"shop", Server(Protocol::Sftp, "example.org", 0, "anna", "/www/"), "/k/id",
+                            false};
+    const std::function<void(SiteProfile&)> changes[] = {
+        [](SiteProfile& p) { p.address.protocol = Protocol::Ftps; },
+        [](SiteProfile& p) { p.address.host = "example.net"; },
+        [](SiteProfile& p) { p.address.port = 2222; },
+        [](SiteProfile& p) { p.address.user = "bob"; },
+        [](SiteProfile& p) { p.address.startFolder = "/www/blog/"; },
+        [](SiteProfile& p) { p.privateKeyFile = "/k/other"; },
+    };
+    for (const auto& change : changes) {
+        SiteProfile changed = saved;
+        change(changed);
+        EXPECT_FALSE(SiteProfiles::SameSettings(saved, changed));
+    }
+    SiteProfile alike = saved;
+    alike.address.port = 22;  // the protocol's own port, written out
+    alike.rememberPassword = true;
+    EXPECT_TRUE(SiteProfiles::SameSettings(saved, alike));
+}
+
 // --- passwords ---
 
 TEST(PasswordVault, AFreshVaultFindsWhatWasEnteredInThisRun) {
@@ -254,6 +276,92 @@ TEST_F(ConnectionDialogTest, EscapeCancelsAndSavesNothing) {
         EXPECT_FALSE(dialogs.AskConnection(nullptr, std::nullopt));
         EXPECT_EQ(noteShown, !hasKeychain) << "the note about the missing keychain";
         EXPECT_TRUE(profiles.List().empty());
+    }
+}
+
+TEST_F(ConnectionDialogTest, PlainFtpIsMarkedUnencryptedWithAWayOverToFtps) {
+    struct Seen {
+        bool warned;
+        QString port;
+        bool passwordFits;  // rows shown and hidden leave every other row its height
+    };
+    std::vector<Seen> seen;
+    QString warning;
+    WhenShown("connectionDialog", [&](QDialog* d) {
+        auto* protocol = Child<QComboBox>(d, "protocol");
+        auto* row = Child<QWidget>(d, "ftpWarning");
+        const auto look = [&] {
+            QTest::qWait(50);  // the layout settles
+            auto* password = Child<QLineEdit>(d, "password");
+            seen.push_back({row->isVisible(), Child<QLineEdit>(d, "port")->text(),
+                            password->height() >= password->minimumSizeHint().height()});
+        };
+        look();  // a new site starts on FTP
+        warning = Child<QLabel>(d, "ftpWarningText")->text();
+        protocol->setCurrentIndex(protocol->findData(int(Protocol::Sftp)));
+        Type(d, "port", "22");
+        look();
+        protocol->setCurrentIndex(protocol->findData(int(Protocol::Ftp)));
+        look();  // the SFTP port became FTP's own
+        QTest::mouseClick(Child<QPushButton>(d, "useFtps"), Qt::LeftButton);
+        look();
+        Type(d, "host", "plain.example.org");
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    const std::optional<ConnectAnswer> answer = dialogs.AskConnection(nullptr, std::nullopt);
+
+    EXPECT_EQ(warning, "FTP sends your password and files unencrypted; choose FTPS if the server offers it.");
+    ASSERT_EQ(seen.size(), 4u);
+    const Seen expected[] = {{true, ""}, {false, "22"}, {true, "21"}, {false, "21"}};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].warned, expected[i].warned) << i;
+        EXPECT_EQ(seen[i].port, expected[i].port) << i;
+        EXPECT_TRUE(seen[i].passwordFits) << i;
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->address.protocol, Protocol::Ftps);
+    EXPECT_EQ(answer->address.EffectivePort(), 21);
+}
+
+TEST_F(ConnectionDialogTest, AsksBeforeSavingChangedSettingsOverASavedSite) {
+    const ServerAddress server = Server(Protocol::Ftps, "known.example.org", 0, "bob", "/htdocs/");
+    struct Case {
+        MsgAnswer answer;
+        bool connects;
+        const char* savedFolder;
+    } cases[] = {
+        {MsgAnswer::Yes, true, "/htdocs/new/"},
+        {MsgAnswer::No, true, "/htdocs/"},
+        {MsgAnswer::Cancel, false, "/htdocs/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        profiles.Save({"Bob's blog", server, "", false});
+        profiles.Save({"Other", Server(Protocol::Ftp, "other.example.org", 0, "eve"), "", false});
+        platform.AnswerMsgBox(c.answer);
+        bool backInTheDialog = false;
+        WhenShown("connectionDialog", [&](QDialog* d) {
+            auto* site = Child<QComboBox>(d, "site");
+            site->setCurrentIndex(site->findText("Bob's blog"));
+            Type(d, "password", "pw");
+            Type(d, "startFolder", "/htdocs/new/");
+            QTest::keyClick(Child<QLineEdit>(d, "startFolder"), Qt::Key_Return);
+            backInTheDialog = d->isVisible();
+            if (backInTheDialog) QTest::keyClick(d, Qt::Key_Escape);
+        });
+        const std::optional<ConnectAnswer> answer = dialogs.AskConnection(nullptr, std::nullopt);
+
+        EXPECT_EQ(platform.BoxTexts().value(0), "Save the changed settings of Bob's blog?");
+        EXPECT_EQ(platform.boxes.at(0).buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(backInTheDialog, !c.connects);
+        ASSERT_EQ(answer.has_value(), c.connects);
+        if (answer) {
+            EXPECT_EQ(answer->address.startFolder, "/htdocs/new/");
+        }
+        EXPECT_EQ(profiles.Find("Bob's blog")->address.startFolder, c.savedFolder);
+        EXPECT_EQ(profiles.List().size(), 2u);
+        EXPECT_EQ(profiles.LastUsed()->name, c.connects ? "Bob's blog" : "Other");
+        platform.boxes.clear();
     }
 }
 

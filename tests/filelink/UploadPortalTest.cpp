@@ -1,5 +1,6 @@
 // The upload portal over a made-up server: files chosen or dropped go into the server folder, each one's
-// outcome shows in the queue, and Cancel stops the transfer under way.
+// outcome shows in the queue, files already there are replaced only when the user says so, and Cancel
+// stops the transfer under way.
 #include "components/filelink/UploadPortal.h"
 #include "ScriptedPlatform.h"
 #include "components/base/Failure.h"
@@ -19,6 +20,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -29,12 +31,28 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace {
-// What the made-up server was sent, path by path; files named in refuse are refused with a Failure.
+// What the made-up server holds and was sent, path by path; files named in refuse are refused with a
+// Failure, and listing fails while unlistable is set.
 struct FakeServer {
     std::mutex mutex;
     std::map<std::string, std::string> files;
     std::vector<std::string> order;
     std::string refuse;
+    bool unlistable = false;
+    int listings = 0;
+
+    FolderFiles Lister() {
+        return [this](const std::string& folder) {
+            std::lock_guard lock(mutex);
+            ++listings;
+            if (unlistable) throw Failure("Cannot list " + folder + ": there is no such folder.");
+            std::vector<std::string> names;
+            for (const auto& [path, bytes] : files)
+                if (path.rfind(folder, 0) == 0 && path.find('/', folder.size()) == std::string::npos)
+                    names.push_back(path.substr(folder.size()));
+            return names;
+        };
+    }
 
     FileUploader Uploader() {
         return [this](const std::string& path, std::string_view bytes, const TransferProgress& progress,
@@ -90,16 +108,18 @@ protected:
     QTemporaryDir dir;
     ScriptedPlatform platform;
     FakeServer server;
-    UploadPortal portal{platform, "ftp://anna@example.org", server.Uploader(), "/htdocs"};
+    UploadPortal portal{platform, "ftp://anna@example.org", server.Uploader(), server.Lister(), "/htdocs"};
 };
 
 TEST_F(UploadPortalTest, UploadsEachQueuedFileIntoTheFolderAndTellsHowItWent) {
     const QString page = Write(dir, "index.html", "<p>hello</p>\n");
     const QString style = Write(dir, "site.css", QByteArray(3000, 'x'));
     const QString refused = Write(dir, "secret.php", "<?php");
-    platform.AnswerFileDialog(page);
+    platform.AnswerFileDialogs({page, style});  // chosen together in the file dialog
     QTest::mouseClick(portal.findChild<QPushButton*>("add"), Qt::LeftButton);
     Drop(&portal, {style, refused, dir.filePath("gone.js"), dir.path()});
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_TRUE(platform.fileDialogs[0].multiple);
     server.refuse = "/htdocs/secret.php";
 
     EXPECT_TRUE(portal.windowTitle().contains("ftp://anna@example.org/htdocs/"));
@@ -138,7 +158,7 @@ TEST_F(UploadPortalTest, CancelStopsTheTransferUnderWayAndLeavesTheRestWaiting) 
             }
             throw Failure("The upload was cancelled.");
         },
-        "/htdocs/");
+        server.Lister(), "/htdocs/");
     slow.AddFiles({Write(dir, "big.zip", "zip"), Write(dir, "next.txt", "next")});
     QSignalSpy finished(&slow, &UploadPortal::Finished);
     QTest::mouseClick(slow.findChild<QPushButton*>("upload"), Qt::LeftButton);
@@ -150,4 +170,98 @@ TEST_F(UploadPortalTest, CancelStopsTheTransferUnderWayAndLeavesTheRestWaiting) 
     EXPECT_EQ(uploads, 1);
     EXPECT_EQ(Column(slow, 2), QStringList({"cancelled", "waiting"}));
     EXPECT_TRUE(slow.findChild<QPushButton*>("upload")->isEnabled());
+}
+
+TEST_F(UploadPortalTest, AsksBeforeReplacingEachFileTheFolderHasAndDoesAsTold) {
+    enum { Yes, No, YesToAll, Cancel = -1 };
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        QStringList askedAbout;
+        std::vector<std::string> uploaded;
+        QStringList states;
+    } cases[] = {
+        {"each file answered",
+         {Yes, No, Yes},
+         {"a.html", "c.js", "d.txt"},
+         {"/htdocs/a.html", "/htdocs/b.css", "/htdocs/d.txt"},
+         {"done", "done", "skipped: already on the server", "done"}},
+        {"yes to all stops asking",
+         {YesToAll},
+         {"a.html"},
+         {"/htdocs/a.html", "/htdocs/b.css", "/htdocs/c.js", "/htdocs/d.txt"},
+         {"done", "done", "done", "done"}},
+        {"cancel stops the rest",
+         {No, Cancel},
+         {"a.html", "c.js"},
+         {"/htdocs/b.css"},
+         {"skipped: already on the server", "done", "waiting", "waiting"}},
+        {"cancel at the first question",
+         {Cancel},
+         {"a.html"},
+         {},
+         {"waiting", "waiting", "waiting", "waiting"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPlatform asked;
+        FakeServer site;
+        for (const char* name : {"a.html", "c.js", "d.txt"})
+            site.files[std::string("/htdocs/") + name] = "old";
+        UploadPortal portal(asked, "ftp://anna@example.org", site.Uploader(), site.Lister(), "/htdocs/");
+        portal.AddFiles({Write(dir, "a.html", "new a"), Write(dir, "b.css", "new b"),
+                         Write(dir, "c.js", "new c"), Write(dir, "d.txt", "new d")});
+        for (int answer : c.answers)
+            asked.AnswerChoice(answer);
+
+        if (c.uploaded.empty()) {
+            QTest::mouseClick(portal.findChild<QPushButton*>("upload"), Qt::LeftButton);
+        } else {
+            ASSERT_TRUE(RunQueue(portal));
+        }
+
+        QStringList questions;
+        for (const QStringList& q : asked.choicesAsked) {
+            EXPECT_EQ(q.mid(1), QStringList({"&Yes", "&No", "Yes to &all"}));
+            questions << q[0].section(' ', 0, 0);
+            EXPECT_EQ(q[0], q[0].section(' ', 0, 0) + " already exists on the server. Replace it?");
+        }
+        EXPECT_EQ(questions, c.askedAbout);
+        EXPECT_EQ(site.order, c.uploaded);
+        EXPECT_EQ(Column(portal, 2), c.states);
+        for (const char* name : {"a.html", "c.js", "d.txt"}) {
+            const std::string path = std::string("/htdocs/") + name;
+            const bool sent = std::count(c.uploaded.begin(), c.uploaded.end(), path) > 0;
+            EXPECT_EQ(site.files[path], sent ? "new " + std::string(1, name[0]) : "old") << path;
+        }
+        EXPECT_EQ(site.listings, 1) << "the folder is listed once a run";
+        EXPECT_TRUE(asked.ScriptUsedUp());
+    }
+}
+
+TEST_F(UploadPortalTest, AFolderThatCannotBeListedIsReportedAndNothingIsSent) {
+    portal.AddFiles({Write(dir, "index.html", "new")});
+    server.unlistable = true;
+    QTest::mouseClick(portal.findChild<QPushButton*>("upload"), Qt::LeftButton);
+
+    EXPECT_EQ(platform.BoxTexts(), QStringList({"Cannot list /htdocs/: there is no such folder."}));
+    EXPECT_TRUE(server.order.empty());
+    EXPECT_EQ(Column(portal, 2), QStringList({"waiting"}));
+    EXPECT_TRUE(portal.findChild<QPushButton*>("upload")->isEnabled());
+}
+
+TEST_F(UploadPortalTest, OpensOverTheWindowItWasOpenedFromAndInFrontOfIt) {
+    QWidget main;
+    main.setGeometry(200, 150, 1000, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto* over = new UploadPortal(platform, "ftp://anna@example.org", server.Uploader(), server.Lister(),
+                                  "/htdocs/", &main);
+    over->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == over; }, 5000));
+
+    EXPECT_TRUE(over->isWindow());
+    EXPECT_EQ(over->parentWidget(), &main);
+    const QPoint offset = over->frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
 }

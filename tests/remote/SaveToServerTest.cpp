@@ -138,5 +138,6 @@ TEST_F(SaveToServer, EachTabOpensThePortalOfItsOwnLink) {
     ASSERT_NE(portal, nullptr);
     EXPECT_TRUE(portal->windowTitle().endsWith(QStringLiteral("/site/")))
         << portal->windowTitle().toStdString();
+    EXPECT_EQ(portal->parentWidget(), static_cast<QWidget*>(window.get())) << "over the main window";
     portal->close();
 }

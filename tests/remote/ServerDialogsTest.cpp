@@ -113,3 +113,31 @@ TEST_F(ServerDialogsOnFtp, ThePortalUploadsFilesIntoTheServerFolder) {
     EXPECT_EQ(ReadDisk(Root() + "/htdocs/img/new.html"), page);
     EXPECT_EQ(ReadDisk(Root() + "/htdocs/img/logo.png"), image);
 }
+
+TEST_F(ServerDialogsOnFtp, ThePortalAsksAboutTheOneFileTheServerFolderHasAndReplacesIt) {
+    QTemporaryDir local;
+    const std::string php = "<?php echo 2;\n", style = "p { color: red }\n", script(40000, 'j');
+    std::ofstream(local.filePath("index.php").toStdString(), std::ios::binary) << php;
+    std::ofstream(local.filePath("site.css").toStdString(), std::ios::binary) << style;
+    std::ofstream(local.filePath("site.js").toStdString(), std::ios::binary) << script;
+    UploadPortal portal(platform, session, "/htdocs/");
+    platform.AnswerFileDialogs(
+        {local.filePath("site.css"), local.filePath("index.php"), local.filePath("site.js")});
+    QTest::mouseClick(portal.findChild<QPushButton*>("add"), Qt::LeftButton);
+    platform.AnswerChoice(0);  // Yes
+    QSignalSpy finished(&portal, &UploadPortal::Finished);
+    QTest::mouseClick(portal.findChild<QPushButton*>("upload"), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(60000));
+
+    ASSERT_EQ(platform.choicesAsked.size(), 1u);
+    EXPECT_EQ(platform.choicesAsked[0].value(0), "index.php already exists on the server. Replace it?");
+    auto* queue = portal.findChild<QTreeWidget*>("queue");
+    ASSERT_EQ(queue->topLevelItemCount(), 3);
+    for (int i = 0; i < queue->topLevelItemCount(); ++i)
+        EXPECT_EQ(queue->topLevelItem(i)->text(2).toStdString(), "done");
+    EXPECT_EQ(ReadDisk(Root() + "/htdocs/index.php"), php);
+    EXPECT_EQ(ReadDisk(Root() + "/htdocs/site.css"), style);
+    EXPECT_EQ(ReadDisk(Root() + "/htdocs/site.js"), script);
+    EXPECT_EQ(ReadDisk(Root() + "/htdocs/notes.txt"), "notes");
+    EXPECT_TRUE(platform.ScriptUsedUp());
+}

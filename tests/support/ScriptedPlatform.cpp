@@ -40,6 +40,17 @@ QString ScriptedPlatform::FileDialog(QWidget*, const FileDialogRequest& request)
     return answer;
 }
 
+QStringList ScriptedPlatform::FileDialogs(QWidget*, const FileDialogRequest& request) {
+    fileDialogs.push_back(request);
+    if (mFilesAnswers.empty()) {
+        ADD_FAILURE() << "unscripted file dialog (several files): " << request.title.toStdString();
+        return {};
+    }
+    const QStringList answer = mFilesAnswers.front();
+    mFilesAnswers.pop_front();
+    return answer;
+}
+
 int ScriptedPlatform::AskChoice(QWidget*, const QString& text, const QString&, const QStringList& choices) {
     choicesAsked.push_back(QStringList{text} + choices);
     if (mChoiceAnswers.empty()) {

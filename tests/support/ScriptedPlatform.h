@@ -30,6 +30,8 @@ public:
         mInputAnswers.push_back({text, accepted});
     }
     void AnswerFileDialog(const QString& path) { mFileAnswers.push_back(path); }
+    // The files chosen in a dialog that takes several; none: Cancel.
+    void AnswerFileDialogs(const QStringList& paths) { mFilesAnswers.push_back(paths); }
     // The index of the choice, or -1 for Cancel.
     void AnswerChoice(int choice) { mChoiceAnswers.push_back(choice); }
 
@@ -50,6 +52,7 @@ public:
     InputAnswer InputBox(QWidget* owner, const QString& prompt, const QString& title,
                          const QString& defaultText) override;
     QString FileDialog(QWidget* owner, const FileDialogRequest& request) override;
+    QStringList FileDialogs(QWidget* owner, const FileDialogRequest& request) override;
     int AskChoice(QWidget* owner, const QString& text, const QString& title,
                   const QStringList& choices) override;
     void SetMousePointer(QWidget* window, MousePointer pointer) override;
@@ -69,13 +72,15 @@ public:
 
     QStringList BoxTexts() const;
     bool ScriptUsedUp() const {
-        return mMsgAnswers.empty() && mInputAnswers.empty() && mFileAnswers.empty() && mChoiceAnswers.empty();
+        return mMsgAnswers.empty() && mInputAnswers.empty() && mFileAnswers.empty() &&
+               mFilesAnswers.empty() && mChoiceAnswers.empty();
     }
 
 private:
     std::deque<MsgAnswer> mMsgAnswers;
     std::deque<InputAnswer> mInputAnswers;
     std::deque<QString> mFileAnswers;
+    std::deque<QStringList> mFilesAnswers;
     std::deque<int> mChoiceAnswers;
     QHash<QWidget*, MousePointer> mPointers;
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +26,20 @@ int DefaultPort(Protocol protocol) {
     address.port = 0;
     return address.EffectivePort();
 }
+
+// Words wrapped over as many lines as the width needs, held as a plain minimum height: Qt 6.4's form
+// layout loses a row (squeezes it to nothing) once a row of height-for-width content is hidden and shown.
+class WrappedNote : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        const int height = heightForWidth(width());
+        if (height > 0 && height != minimumHeight()) setMinimumHeight(height);
+    }
+};
 
 QLineEdit* NewLine(QWidget* parent, const char* name) {
     auto* line = new QLineEdit(parent);
@@ -55,6 +70,7 @@ void ConnectionDialog::BuildFields() {
     mProtocol->addItem(QStringLiteral("FTP"), int(Protocol::Ftp));
     mProtocol->addItem(QStringLiteral("FTPS — TLS required"), int(Protocol::Ftps));
     mProtocol->addItem(QStringLiteral("SFTP"), int(Protocol::Sftp));
+    mFtpWarning = NewFtpWarning();
     mHost = NewLine(this, "host");
     mPort = NewLine(this, "port");
     mPort->setValidator(new QIntValidator(0, 65535, mPort));
@@ -68,7 +84,7 @@ void ConnectionDialog::BuildFields() {
     mBrowseKey->setObjectName(QStringLiteral("browseKey"));
     mBrowseKey->setAutoDefault(false);  // Enter connects, wherever the focus is
     mStartFolder = NewLine(this, "startFolder");
-    mRemember = new QCheckBox(QStringLiteral("&Remember password"), this);
+    mRemember = new QCheckBox(QStringLiteral("Re&member password"), this);
     mRemember->setObjectName(QStringLiteral("remember"));
     mKeychainNote =
         new QLabel(QStringLiteral("No keychain here: the password is kept until Penwick closes."), this);
@@ -103,6 +119,7 @@ void ConnectionDialog::BuildLayout() {
     mForm = new QFormLayout;
     mForm->addRow(QStringLiteral("&Site:"), mSite);
     mForm->addRow(QStringLiteral("P&rotocol:"), mProtocol);
+    mForm->addRow(QString(), mFtpWarning);
     mForm->addRow(hostLabel, server);
     mForm->addRow(QStringLiteral("&User:"), mUser);
     mForm->addRow(QStringLiteral("Pass&word:"), mPassword);
@@ -124,6 +141,34 @@ void ConnectionDialog::BuildLayout() {
     layout->addLayout(mForm);
     layout->addWidget(buttons);
     setMinimumWidth(460);
+}
+
+// The warning under the protocol, for FTP only: an icon, the words, and the way over to FTPS.
+QWidget* ConnectionDialog::NewFtpWarning() {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("ftpWarning"));
+    auto* icon = new QLabel(row);
+    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
+    icon->setAlignment(Qt::AlignTop);
+    auto* text = new WrappedNote(
+        QStringLiteral("FTP sends your password and files unencrypted; choose FTPS if the server offers it."),
+        row);
+    text->setObjectName(QStringLiteral("ftpWarningText"));
+    text->setWordWrap(true);
+    QSizePolicy policy = text->sizePolicy();
+    policy.setHeightForWidth(false);
+    text->setSizePolicy(policy);
+    auto* useFtps = new QPushButton(QStringLiteral("Use F&TPS"), row);
+    useFtps->setObjectName(QStringLiteral("useFtps"));
+    useFtps->setAutoDefault(false);  // Enter connects, wherever the focus is
+    connect(useFtps, &QPushButton::clicked, this, &ConnectionDialog::UseFtps);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(text, 1);
+    layout->addWidget(useFtps, 0, Qt::AlignVCenter);
+    return row;
 }
 
 void ConnectionDialog::Prefill(const std::optional<ServerAddress>& last) {
@@ -163,10 +208,35 @@ void ConnectionDialog::Fill(const SiteProfile& profile) {
 }
 
 void ConnectionDialog::ProtocolChanged() {
-    const bool sftp = Address().protocol == Protocol::Sftp;
-    mForm->setRowVisible(mKeyRow, sftp);
-    mPort->setPlaceholderText(QString::number(DefaultPort(Address().protocol)));
+    const Protocol protocol = Address().protocol;
+    // A port typed as the old protocol's own becomes the new one's.
+    if (mPort->text() == QString::number(DefaultPort(mShownProtocol)))
+        mPort->setText(QString::number(DefaultPort(protocol)));
+    mShownProtocol = protocol;
+    mForm->setRowVisible(mKeyRow, protocol == Protocol::Sftp);
+    mForm->setRowVisible(mFtpWarning, protocol == Protocol::Ftp);
+    mPort->setPlaceholderText(QString::number(DefaultPort(protocol)));
     Refresh();
+    FitHeight();
+}
+
+// Rows come and go with the protocol: the dialog keeps its width and takes the height its rows need, with
+// no gap left where a row was.
+void ConnectionDialog::FitHeight() {
+    if (!isVisible()) return;
+    // Once the layout has taken in the rows shown and hidden; measured before, a row can be squeezed away.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            layout()->activate();
+            resize(width(), std::max(heightForWidth(width()), sizeHint().height()));
+        },
+        Qt::QueuedConnection);
+}
+
+void ConnectionDialog::UseFtps() {
+    mProtocol->setCurrentIndex(mProtocol->findData(int(Protocol::Ftps)));
+    mProtocol->setFocus();
 }
 
 void ConnectionDialog::BrowseKeyFile() {
@@ -210,6 +280,23 @@ ConnectAnswer ConnectionDialog::Answer() const {
     }
     answer.rememberPassword = mRemember->isChecked();
     return answer;
+}
+
+void ConnectionDialog::accept() {
+    if (SettleSiteChanges()) QDialog::accept();
+}
+
+bool ConnectionDialog::SettleSiteChanges() {
+    const SiteProfile now = Profile();
+    const std::optional<SiteProfile> saved = mProfiles.Find(now.name);
+    mSaveProfile = true;
+    if (!saved || SiteProfiles::SameSettings(*saved, now)) return true;
+    const MsgAnswer answer =
+        mPlatform.MsgBox(this, QStringLiteral("Save the changed settings of %1?").arg(now.name),
+                         MsgButtons::YesNoCancel, MsgIcon::Question, windowTitle());
+    if (answer == MsgAnswer::Cancel) return false;
+    mSaveProfile = answer == MsgAnswer::Yes;
+    return true;
 }
 
 SiteProfile ConnectionDialog::Profile() const {

@@ -14,17 +14,20 @@ std::optional<ConnectAnswer> QtServerDialogs::AskConnection(QWidget* owner,
     ConnectionDialog dialog(mPlatform, mProfiles, mVault, last, owner);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const ConnectAnswer answer = dialog.Answer();
-    Remember(answer, dialog.Profile());
+    Remember(answer, dialog.Profile(), dialog.SaveProfile());
     return answer;
 }
 
-void QtServerDialogs::Remember(const ConnectAnswer& answer, const SiteProfile& profile) {
+void QtServerDialogs::Remember(const ConnectAnswer& answer, const SiteProfile& profile, bool saveProfile) {
     const std::string key = answer.address.Key();
     // A password remembered before and no longer wanted leaves the keychain.
     const std::optional<SiteProfile> before = mProfiles.FindServer(answer.address);
     if (before && before->rememberPassword && !answer.rememberPassword) mVault.Forget(key);
     mVault.Keep(key, answer.credentials, answer.rememberPassword);
-    mProfiles.Save(profile);
+    if (saveProfile)
+        mProfiles.Save(profile);
+    else
+        mProfiles.MarkUsed(profile.name);
 }
 
 BrowseAnswer QtServerDialogs::Browse(QWidget* owner, RemoteSession& session, const BrowseRequest& request) {

@@ -21,7 +21,7 @@ public:
     std::optional<Credentials> KnownCredentials(const ServerAddress& address);
 
 private:
-    void Remember(const ConnectAnswer& answer, const SiteProfile& profile);
+    void Remember(const ConnectAnswer& answer, const SiteProfile& profile, bool saveProfile);
 
     Platform& mPlatform;
     SiteProfiles& mProfiles;

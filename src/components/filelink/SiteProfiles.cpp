@@ -119,3 +119,12 @@ std::optional<SiteProfile> SiteProfiles::LastUsed() const {
     const auto s = mSettings.Open();
     return Find(s->value(kLastUsed).toString());
 }
+
+void SiteProfiles::MarkUsed(const QString& name) {
+    if (Find(name)) mSettings.Open()->setValue(kLastUsed, name);
+}
+
+bool SiteProfiles::SameSettings(const SiteProfile& a, const SiteProfile& b) {
+    return SameServer(a.address, b.address) && a.address.startFolder == b.address.startFolder &&
+           a.privateKeyFile == b.privateKeyFile;
+}

@@ -29,6 +29,11 @@ public:
     void Save(const SiteProfile& profile);
     void Remove(const QString& name);
     std::optional<SiteProfile> LastUsed() const;
+    // Makes the saved profile of this name the last used, leaving it as it is.
+    void MarkUsed(const QString& name);
+
+    // Whether two profiles connect alike: protocol, host, port, user, start folder and key file.
+    static bool SameSettings(const SiteProfile& a, const SiteProfile& b);
 
 private:
     AppSettings mSettings;

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QThread>
 #include <QTreeWidget>
 #include <QUrl>
@@ -38,11 +39,17 @@ UploadPortal::UploadPortal(Platform& platform, std::shared_ptr<RemoteSession> se
           platform, QString::fromStdString(session->Address().Display()),
           [session](const std::string& path, std::string_view bytes, const TransferProgress& progress,
                     std::vector<std::string>* notes) { session->Upload(path, bytes, progress, notes); },
+          [session](const std::string& folder) {
+              std::vector<std::string> names;
+              for (const RemoteEntry& entry : session->List(folder))
+                  if (!entry.isFolder) names.push_back(entry.name);
+              return names;
+          },
           std::move(serverFolder), parent) {}
 
 UploadPortal::UploadPortal(Platform& platform, const QString& serverName, FileUploader upload,
-                           std::string serverFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), mPlatform(platform), mUpload(std::move(upload)),
+                           FolderFiles files, std::string serverFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window), mPlatform(platform), mUpload(std::move(upload)), mFiles(std::move(files)),
       mFolder(std::move(serverFolder)) {
     if (mFolder.empty() || mFolder.back() != '/') mFolder += '/';
     setObjectName(QStringLiteral("uploadPortal"));
@@ -117,29 +124,79 @@ void UploadPortal::AddFiles(const QStringList& paths) {
 
 void UploadPortal::ChooseFiles() {
     FileDialogRequest request;
-    request.title = QStringLiteral("Add a file to upload");
+    request.title = QStringLiteral("Add files to upload");
     request.filter = QStringLiteral("All Files|*");
-    const QString path = mPlatform.FileDialog(this, request);
-    if (!path.isEmpty()) AddFiles({path});
+    request.multiple = true;
+    AddFiles(mPlatform.FileDialogs(this, request));
 }
 
 void UploadPortal::Upload() {
     if (mWorker) return;
     std::vector<Job> jobs;
     for (int row = 0; row < int(mEntries.size()); ++row) {
-        Entry& e = mEntries[row];
-        e.inRun = e.state != State::Done;
-        if (!e.inRun) continue;
-        e.done = 0;
-        SetState(row, State::Waiting, QStringLiteral("waiting"));
-        jobs.push_back({row, e.localPath, mFolder + QFileInfo(e.localPath).fileName().toStdString()});
+        const Entry& e = mEntries[row];
+        if (e.state != State::Done)
+            jobs.push_back({row, e.localPath, mFolder + QFileInfo(e.localPath).fileName().toStdString()});
     }
     if (jobs.empty()) return;
+    const std::optional<std::set<std::string>> there = FilesThere();
+    if (!there) return;
+    jobs = ConfirmReplacements(jobs, *there);
+    for (Entry& e : mEntries)
+        e.inRun = false;
+    for (const Job& job : jobs) {
+        mEntries[job.row].inRun = true;
+        mEntries[job.row].done = 0;
+        SetState(job.row, State::Waiting, QStringLiteral("waiting"));
+    }
+    UpdateTotal();
+    if (jobs.empty()) return UpdateButtons();
     mCancelled = false;
     mWorker = QThread::create([this, jobs] { RunQueue(jobs); });
     connect(mWorker, &QThread::finished, this, &UploadPortal::QueueFinished);
     mWorker->start();
     UpdateButtons();
+}
+
+std::optional<std::set<std::string>> UploadPortal::FilesThere() {
+    std::vector<std::string> names;
+    try {
+        mPlatform.RunWork(this,
+                          QStringLiteral("Looking at %1 on the server").arg(QString::fromStdString(mFolder)),
+                          [&](const TransferProgress&) { names = mFiles(mFolder); });
+    } catch (const std::exception& e) {
+        mPlatform.ShowFailure(this, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    return std::set<std::string>(names.begin(), names.end());
+}
+
+// Asked in the order of the queue. No skips the file, Yes to all stops asking, Cancel leaves this file and
+// those after it waiting. Two queued files of one name: the second replaces the first, so it is asked about.
+std::vector<UploadPortal::Job> UploadPortal::ConfirmReplacements(const std::vector<Job>& jobs,
+                                                                 std::set<std::string> there) {
+    enum Choice { Yes, No, YesToAll };
+    const QStringList choices = {QStringLiteral("&Yes"), QStringLiteral("&No"),
+                                 QStringLiteral("Yes to &all")};
+    bool replaceAll = false;
+    std::vector<Job> out;
+    for (const Job& job : jobs) {
+        const QString name = QFileInfo(job.localPath).fileName();
+        if (!replaceAll && there.count(name.toStdString())) {
+            const int choice = mPlatform.AskChoice(
+                this, QStringLiteral("%1 already exists on the server. Replace it?").arg(name),
+                QStringLiteral("Upload Portal"), choices);
+            if (choice < 0) break;
+            if (choice == No) {
+                SetState(job.row, State::Skipped, QStringLiteral("skipped: already on the server"));
+                continue;
+            }
+            replaceAll = choice == YesToAll;
+        }
+        there.insert(name.toStdString());
+        out.push_back(job);
+    }
+    return out;
 }
 
 void UploadPortal::Cancel() {
@@ -259,6 +316,23 @@ void UploadPortal::dragEnterEvent(QDragEnterEvent* event) {
 void UploadPortal::dropEvent(QDropEvent* event) {
     AddFiles(LocalFiles(event->mimeData()));
     event->acceptProposedAction();
+}
+
+// Over the window it was opened from, in front of it, as a dialog would be.
+void UploadPortal::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (mPlaced || !parentWidget()) return;
+    mPlaced = true;
+    const QRect over = parentWidget()->window()->frameGeometry();
+    move(over.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    // Once the window exists on the screen: asked for before, the activation goes nowhere.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            raise();
+            activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 void UploadPortal::closeEvent(QCloseEvent* event) {

@@ -1,9 +1,10 @@
 #pragma once
-// "Upload Portal": a window that uploads local files, chosen or dropped on it, into one server folder.
-// Each file is read whole and written with RemoteSession::Upload (as safe as a save). The queue runs on
-// a worker thread and the window stays usable meanwhile; Cancel stops the transfer under way (its
-// progress answers false) and leaves the rest waiting. The session must not be used by anyone else while
-// the portal uploads; give the portal a session of its own.
+// "Upload Portal": a window over its owner that uploads local files, chosen (several at once) or dropped on
+// it, into one server folder. Before a run it lists the folder once and asks before replacing each file
+// that is already there. Each file is read whole and written with RemoteSession::Upload (as safe as a
+// save). The queue runs on a worker thread and the window stays usable meanwhile; Cancel stops the transfer
+// under way (its progress answers false) and leaves the rest waiting. The session must not be used by anyone
+// else while the portal uploads; give the portal a session of its own.
 #include "components/remote/RemoteSession.h"
 
 #include <QString>
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,19 +30,22 @@ class QTreeWidget;
 using FileUploader = std::function<void(const std::string& path, std::string_view bytes,
                                         const TransferProgress& progress, std::vector<std::string>* notes)>;
 
+// The names of the files in a server folder; raises a Failure when it cannot list it.
+using FolderFiles = std::function<std::vector<std::string>(const std::string& folder)>;
+
 class UploadPortal : public QWidget {
     Q_OBJECT
 public:
     UploadPortal(Platform& platform, std::shared_ptr<RemoteSession> session, std::string serverFolder,
                  QWidget* parent = nullptr);
     // serverName ("ftp://anna@example.org") names the server in the title.
-    UploadPortal(Platform& platform, const QString& serverName, FileUploader upload, std::string serverFolder,
-                 QWidget* parent = nullptr);
+    UploadPortal(Platform& platform, const QString& serverName, FileUploader upload, FolderFiles files,
+                 std::string serverFolder, QWidget* parent = nullptr);
     ~UploadPortal() override;
 
     // Queues local files (folders are left out; a file queued and not yet done is not queued twice).
     void AddFiles(const QStringList& paths);
-    // Uploads every queued file not done yet.
+    // Uploads every queued file not done yet, asking first about each one the folder already has.
     void Upload();
     void Cancel();
     bool IsUploading() const { return mWorker != nullptr; }
@@ -52,9 +58,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    enum class State { Waiting, Uploading, Done, Failed };
+    enum class State { Waiting, Skipped, Uploading, Done, Failed };
     struct Entry {
         QString localPath;
         State state = State::Waiting;
@@ -70,6 +77,10 @@ private:
 
     void BuildWidgets();
     void ChooseFiles();
+    // The files the server folder has now; nothing when it cannot be listed (the user is told why).
+    std::optional<std::set<std::string>> FilesThere();
+    // The jobs to run once the user has said which files already there to replace.
+    std::vector<Job> ConfirmReplacements(const std::vector<Job>& jobs, std::set<std::string> there);
     void RunQueue(const std::vector<Job>& jobs);
     void UploadOne(const Job& job);
     // Called from the worker: carried over to the window thread.
@@ -82,6 +93,7 @@ private:
 
     Platform& mPlatform;
     FileUploader mUpload;
+    FolderFiles mFiles;
     std::string mFolder;
     std::vector<Entry> mEntries;
     QTreeWidget* mQueue;
@@ -92,4 +104,5 @@ private:
     QThread* mWorker = nullptr;
     std::atomic<bool> mCancelled{false};
     bool mCloseWhenDone = false;
+    bool mPlaced = false;
 };
