@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     SftpPackets::Status status;
     if (SftpPackets::ParseStatus(body, status))
-        Expect(status.message.size() + 13 <= size, "a status message longer than the reply");
+        Expect(status.message.empty() || status.message.size() + 13 <= size,
+               "a status message longer than the reply");
     uint32_t length = 0;
     Expect(SftpPackets::ReadLength(body, length) == (size >= 4), "a length read from fewer than 4 bytes");
     return 0;

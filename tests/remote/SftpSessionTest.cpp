@@ -3,12 +3,14 @@
 // and temporary files never stay behind.
 #include "RemoteSessionTest.h"
 
+#include "Subprocess.h"
 #include "components/base/Failure.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -89,6 +91,45 @@ TEST(SftpSessionTest, PasswordsAreTakenAskedAsAPasswordOrKeyboardInteractively) 
         EXPECT_EQ(refused.Logins(), 0);
         EXPECT_EQ(site.LoginCount(), 1);
     }
+}
+
+TEST(SftpSessionTest, KeysAreTakenFromAFileWithItsPassphraseOrFromTheAgent) {
+    LoopbackSite site(Protocol::Sftp);
+    site.WriteLocal("page.php", "<?php\n");
+    const std::string key = site.Scratch().Path("locked_key");
+    std::filesystem::copy_file(site.Sftp().PrivateKeyFile(), key);
+    ::chmod(key.c_str(), 0600);
+    const std::string passphrase = "a long pass phrase";
+    ASSERT_EQ(
+        Subprocess::Run({"/usr/bin/ssh-keygen", "-q", "-p", "-P", "", "-N", passphrase, "-f", key}).exitCode,
+        0);
+    Credentials credentials;
+    credentials.privateKeyFile = key;
+    credentials.keyPassphrase = passphrase;
+    EXPECT_EQ(RemoteSession(site.Address(), credentials, site.Trust()).Download(site.ServerPath("page.php")),
+              "<?php\n");
+    credentials.keyPassphrase = "not it";
+    EXPECT_THROW(RemoteSession(site.Address(), credentials, site.Trust()).Connect(), Failure);
+
+    // Neither key file nor password: the agent's keys.
+    const std::string socket = site.Scratch().Path("agent.sock");
+    Subprocess agent({"/usr/bin/ssh-agent", "-D", "-a", socket}, site.Scratch().Path("agent.out"));
+    for (int wait = 0; wait < 100 && !std::filesystem::exists(socket); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Subprocess::Run({"/usr/bin/env", "SSH_AUTH_SOCK=" + socket, "/usr/bin/ssh-add", "-q",
+                               site.Sftp().PrivateKeyFile()})
+                  .exitCode,
+              0);
+    const char* before = std::getenv("SSH_AUTH_SOCK");
+    const std::string saved = before ? before : "";
+    ::setenv("SSH_AUTH_SOCK", socket.c_str(), 1);
+    RemoteSession withAgent(site.Address(), Credentials{}, site.Trust());
+    EXPECT_EQ(withAgent.Download(site.ServerPath("page.php")), "<?php\n");
+    if (before)
+        ::setenv("SSH_AUTH_SOCK", saved.c_str(), 1);
+    else
+        ::unsetenv("SSH_AUTH_SOCK");
+    EXPECT_EQ(site.LoginCount(), 2);
 }
 
 TEST(SftpSessionTest, LinksAreListedAsLinksOpenTheirTargetAndAreSavedThrough) {

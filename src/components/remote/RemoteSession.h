@@ -26,9 +26,9 @@ struct Credentials {
 struct RemoteEntry {
     std::string name;
     bool isFolder = false;  // for a symbolic link: what it points at
-    bool isLink = false;
     uint64_t size = 0;
     int64_t modified = -1;  // seconds since 1970, -1 unknown
+    bool isLink = false;    // a symbolic link (SFTP); opening and saving go to what it points at
 };
 
 struct RemoteStat {

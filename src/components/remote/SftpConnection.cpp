@@ -271,6 +271,10 @@ void SftpConnection::LogIn() {
                             0, false};
         }
     }
+    // No key file and no password: the keys of the user's SSH agent, if one runs.
+    if (!in && mCredentials.privateKeyFile.empty() && mCredentials.password.empty() &&
+        methods.find("publickey") != std::string::npos)
+        in = TryAgent();
     if (!in) in = TryPassword(methods);
     if (!in) throw SftpError{"Login denied (the server refused the user name or password)", 0, false};
     ++mLogins;
@@ -285,4 +289,19 @@ bool SftpConnection::TryPassword(const std::string& methods) {
         return true;
     if (methods.find("keyboard-interactive") == std::string::npos) return false;
     return libssh2_userauth_keyboard_interactive_ex(mSession, user.c_str(), userLength, &AnswerPrompts) == 0;
+}
+
+bool SftpConnection::TryAgent() {
+    if (!std::getenv("SSH_AUTH_SOCK")) return false;
+    LIBSSH2_AGENT* agent = libssh2_agent_init(mSession);
+    if (!agent) return false;
+    bool in = false;
+    if (libssh2_agent_connect(agent) == 0 && libssh2_agent_list_identities(agent) == 0) {
+        libssh2_agent_publickey* identity = nullptr;
+        while (!in && libssh2_agent_get_identity(agent, &identity, identity) == 0)
+            in = libssh2_agent_userauth(agent, mAddress.user.c_str(), identity) == 0;
+    }
+    libssh2_agent_disconnect(agent);
+    libssh2_agent_free(agent);
+    return in;
 }

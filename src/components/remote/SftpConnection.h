@@ -1,7 +1,8 @@
 #pragma once
 // One SSH session with its SFTP subsystem, through libssh2: the socket, the host key check against
-// Penwick's own known_hosts (via HostTrust), and the login by key, password or keyboard-interactive
-// (answering the password). Opened on demand and counted in logins; Close ends it without a word.
+// Penwick's own known_hosts (via HostTrust), and the login by key file, the SSH agent's keys (with neither
+// a key file nor a password), password, or keyboard-interactive (answering the password). Opened on
+// demand and counted in logins; Close ends it without a word.
 #include "components/remote/HostTrust.h"
 #include "components/remote/RemoteSession.h"
 #include "components/remote/ServerAddress.h"
@@ -48,6 +49,7 @@ private:
     void ConnectSocket();
     void CheckHostKey();
     void LogIn();
+    bool TryAgent();
     bool TryPassword(const std::string& methods);
 
     const ServerAddress& mAddress;
