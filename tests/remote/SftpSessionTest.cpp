@@ -54,6 +54,8 @@ TEST(SftpSessionTest, ASaveReplacesInOneStepWhereTheServerOffersItAndSaysSoWhere
         watching.join();
         EXPECT_GT(looks, 0);
         if (forbidPosixRename) {
+            // The two-step replace shows: the watch is quick enough to see the gap it leaves.
+            EXPECT_GT(missing, 0);
             EXPECT_EQ(notes.size(), 20u);
             EXPECT_TRUE(Mentions(notes, "it was replaced in two")) << notes.front();
         } else {
