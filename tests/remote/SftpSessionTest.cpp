@@ -176,7 +176,9 @@ TEST(SftpSessionTest, LinksAreListedAsLinksOpenTheirTargetAndAreSavedThrough) {
     EXPECT_EQ(site.ReadLocal("releases/index.php"), "<?php // v2\n");
 }
 
-// As a server does with a connection idle too long: between operations, the connection ends.
+// As a server does with a connection idle too long: between operations, the connection ends. (The sshd
+// of the test machines does not act on its own idle settings, ClientAliveInterval and ChannelTimeout, so
+// the process serving the connection is killed instead.)
 TEST(SftpSessionTest, AConnectionTheServerEndedIsMadeAgainOnceAndQuietly) {
     LoopbackSite site(Protocol::Sftp);
     site.WriteLocal("page.html", "<p>hello</p>\n");
