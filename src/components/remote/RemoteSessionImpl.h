@@ -6,7 +6,6 @@
 #include "components/remote/SftpSession.h"
 
 #include <memory>
-
 #include <string>
 
 struct RemoteSession::Impl {
