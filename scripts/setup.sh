@@ -19,6 +19,8 @@ packages=(
   openbox xdotool x11-utils geany
   # real peers for the integration tests
   python3 python3-pyftpdlib python3-openssl openssh-server openssh-client proftpd-basic php-cli curl openssl
+  # SFTP goes through libssh2 itself
+  libssh2-1-dev
 )
 
 missing=()

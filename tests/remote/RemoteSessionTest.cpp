@@ -356,11 +356,9 @@ TEST_P(RemoteSessionTest, ReadersSeeTheOldOrTheNewFileNeverPartOfOne) {
     EXPECT_FALSE(seen.empty());
     for (uint64_t size : seen)
         EXPECT_TRUE(size == first.size() || size == second.size()) << size;
-    // OpenSSH's SFTP cannot rename onto an existing file: it is replaced in two quick steps, between which
-    // it is briefly missing. The other servers replace it in one.
-    if (GetParam() != Protocol::Sftp) {
-        EXPECT_EQ(missing, 0);
-    }
+    // Every server replaces it in one step (OpenSSH's SFTP through its posix-rename extension): it is
+    // never missing.
+    EXPECT_EQ(missing, 0);
 }
 
 TEST_P(RemoteSessionTest, AServerGoneInTheMiddleOfASaveLeavesTheOldFile) {

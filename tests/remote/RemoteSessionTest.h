@@ -20,11 +20,12 @@ using ScriptedTrust = ScriptedHostTrust;
 // FTPS certificate as a CA, the SFTP host key in known hosts), so tests of transfers ask nothing.
 class LoopbackSite {
 public:
-    explicit LoopbackSite(Protocol protocol) : mProtocol(protocol), mTrust(mScratch.Path("known_hosts")) {
+    explicit LoopbackSite(Protocol protocol, SftpServerOptions sftpOptions = {})
+        : mProtocol(protocol), mTrust(mScratch.Path("known_hosts")) {
         if (protocol == Protocol::Ftp) mFtp = std::make_unique<FtpServer>(Root());
         if (protocol == Protocol::Ftps) mFtps = std::make_unique<FtpsServer>(Root());
         if (protocol == Protocol::Sftp) {
-            mSftp = std::make_unique<SftpServer>(Root());
+            mSftp = std::make_unique<SftpServer>(Root(), sftpOptions);
             TempFolder::WriteBytes(mTrust.KnownHostsFile(), mSftp->KnownHostsLine() + "\n");
         }
     }

@@ -4,6 +4,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,7 +170,7 @@ void FtpsServer::Stop() {
 
 // ---- SFTP: OpenSSH sshd with internal-sftp ----
 
-SftpServer::SftpServer(const std::string& root) {
+SftpServer::SftpServer(const std::string& root, SftpServerOptions options) : mOptions(options) {
     RequireProgram(kSshd, "openssh-server");
     RequireProgram(kSshKeygen, "openssh-client");
     mLogin.user = UserName();
@@ -177,9 +178,23 @@ SftpServer::SftpServer(const std::string& root) {
     // sshd refuses to start without its privilege separation folder, which only its service makes.
     if (mkdir("/run/sshd", 0755) == 0) chmod("/run/sshd", 0755);
     MakeKeys();
+    std::vector<std::string> start;
+    if (mOptions.login != SftpLogin::Key) {
+#ifdef PENWICK_SSHD_PAM
+        mLogin.password = RandomHex(16);
+        start = {"/usr/bin/env", std::string("LD_PRELOAD=") + PENWICK_SSHD_PAM,
+                 "PENWICK_TEST_PASSWORD=" + mLogin.password};
+#else
+        throw Failure("This SFTP server cannot take passwords: it is built without the PAM stand-in.");
+#endif
+    }
     StartOnFreePort(mProcess, mLogin, "The SFTP server (sshd)", mGreeting, [&] {
         WriteConfiguration();
-        return std::vector<std::string>{kSshd, "-D", "-e", "-f", mProcess.PathOf("sshd_config")};
+        std::vector<std::string> argv = start;
+        for (const std::string& argument : {std::string(kSshd), std::string("-D"), std::string("-e"),
+                                            std::string("-f"), mProcess.PathOf("sshd_config")})
+            argv.push_back(argument);
+        return argv;
     });
     std::istringstream key(ReadWholeFile(mProcess.PathOf("host_key.pub")));
     std::string type, base64;
@@ -208,9 +223,16 @@ void SftpServer::WriteConfiguration() {
       << "HostKey " << mProcess.PathOf("host_key") << "\n"
       << "PidFile " << mProcess.PathOf("sshd.pid") << "\n"
       << "AuthorizedKeysFile " << mProcess.PathOf("authorized_keys") << "\n"
-      << "PubkeyAuthentication yes\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-      << "UsePAM no\nPermitRootLogin prohibit-password\nStrictModes no\nUseDNS no\nPrintMotd no\n"
-      << "Subsystem sftp internal-sftp\n"
+      << "StrictModes no\nUseDNS no\nPrintMotd no\n";
+    if (mOptions.login == SftpLogin::Key)
+        c << "PubkeyAuthentication yes\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+          << "UsePAM no\nPermitRootLogin prohibit-password\n";
+    else
+        c << "PubkeyAuthentication no\nUsePAM yes\nPermitRootLogin yes\n"
+          << "PasswordAuthentication " << (mOptions.login == SftpLogin::Password ? "yes" : "no") << "\n"
+          << "KbdInteractiveAuthentication " << (mOptions.login == SftpLogin::Password ? "no" : "yes")
+          << "\n";
+    c << "Subsystem sftp internal-sftp" << (mOptions.forbidPosixRename ? " -P posix-rename" : "") << "\n"
       << "LogLevel VERBOSE\n"
       // The greeting names this server, so the wait for it cannot be fooled by another on the port.
       << "VersionAddendum " << mGreeting << "\n";
@@ -221,7 +243,29 @@ SftpServer::~SftpServer() = default;
 
 // -e sends sshd's log to its standard error, which is server.out.
 int SftpServer::LoginCount() const {
-    return mProcess.CountInLog("server.out", "Accepted publickey for ");
+    int count = 0;
+    for (const char* method : {"publickey", "password", "keyboard-interactive/pam"})
+        count += mProcess.CountInLog("server.out", std::string("Accepted ") + method + " for ");
+    return count;
+}
+
+// sshd serves each connection in a process of its own, a child of the listening one.
+void SftpServer::DropConnections() {
+    const pid_t listener = std::atoi(ReadWholeFile(mProcess.PathOf("sshd.pid")).c_str());
+    if (listener <= 0) throw Failure("The SFTP server wrote no process id.");
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (command) state ppid ...": the command may hold spaces, so read from its closing bracket.
+        std::string stat = ReadWholeFile(entry.path() / "stat");
+        std::string::size_type bracket = stat.rfind(')');
+        if (bracket == std::string::npos) continue;
+        std::istringstream fields(stat.substr(bracket + 1));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == listener) ::kill(std::atoi(name.c_str()), SIGTERM);
+    }
 }
 
 void SftpServer::Stop() {

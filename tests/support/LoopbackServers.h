@@ -48,24 +48,41 @@ private:
     std::string mCertificate, mGreeting;
 };
 
+// How the SFTP server lets users in: by key (the usual), or by password only, asked as a password or
+// keyboard-interactively. Password logins go through a PAM stand-in preloaded into sshd (see
+// servers/sshd_test_pam.cpp), so they need neither root nor a system account's password.
+enum class SftpLogin { Key, Password, KeyboardInteractive };
+
+// How the SFTP server is set up beyond the usual.
+struct SftpServerOptions {
+    SftpLogin login = SftpLogin::Key;
+    // Refuse the posix-rename@openssh.com extension, as servers without it do.
+    bool forbidPosixRename = false;
+};
+
 // OpenSSH sshd with the internal sftp subsystem; a host key and a user key made here. No chroot: server
 // paths are the absolute local paths under root.
 class SftpServer {
 public:
-    explicit SftpServer(const std::string& root);
+    explicit SftpServer(const std::string& root, SftpServerOptions options = {});
     ~SftpServer();
-    const ServerLogin& Login() const { return mLogin; }  // user is the user running the tests
-    const std::string& PrivateKeyFile() const { return mUserKey; }
+    const ServerLogin& Login() const { return mLogin; }             // user is the user running the tests
+    const std::string& PrivateKeyFile() const { return mUserKey; }  // the key logins take
+    // Login().password is the password the password logins take.
     const std::string& PublicKeyFile() const { return mUserKeyPub; }
     // A known_hosts line for this server's host key, and its "SHA256:..." fingerprint.
     const std::string& KnownHostsLine() const { return mKnownHostsLine; }
     const std::string& HostKeyFingerprint() const { return mFingerprint; }
     int LoginCount() const;
+    // Ends every connection the server has open, as a server does with connections idle too long: the
+    // process serving each one is killed; the server goes on listening.
+    void DropConnections();
     void Stop();
 
 private:
     void MakeKeys();
     void WriteConfiguration();
+    SftpServerOptions mOptions;
     ServerProcess mProcess{"sftp"};
     ServerLogin mLogin;
     std::string mUserKey, mUserKeyPub, mKnownHostsLine, mFingerprint, mGreeting;

@@ -91,6 +91,7 @@ void RemoteSession::SetCaFile(const std::string& file) {
 }
 
 void RemoteSession::Connect() {
+    if (mImpl->sftp) return mImpl->sftp->Connect();
     const std::string& folder = mAddress.startFolder.empty() ? "/" : mAddress.startFolder;
     CURLcode code = mImpl->requests.Touch(folder);
     if (code != CURLE_OK)
@@ -98,10 +99,12 @@ void RemoteSession::Connect() {
 }
 
 bool RemoteSession::IsConnected() const {
+    if (mImpl->sftp) return mImpl->sftp->IsConnected();
     return mImpl->connection.IsConnected();
 }
 
 std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
+    if (mImpl->sftp) return mImpl->sftp->List(folder);
     std::vector<RemoteListedEntry> listed;
     CURLcode code = mImpl->requests.ListFolder(folder, listed);
     bool missing = code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_FTP_COULDNT_RETR_FILE;
@@ -123,12 +126,14 @@ std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
 }
 
 RemoteStat RemoteSession::Stat(const std::string& path) {
+    if (mImpl->sftp) return mImpl->sftp->Stat(path);
     bool isFolder = false;
     return mImpl->Look(path, isFolder);
 }
 
 std::optional<std::string> RemoteSession::Download(const std::string& path, const TransferProgress& progress,
                                                    uint64_t sizeHint) {
+    if (mImpl->sftp) return mImpl->sftp->Download(path, progress, sizeHint);
     std::string bytes;
     CURLcode code = mImpl->requests.Fetch(path, bytes, progress, sizeHint);
     mImpl->requests.RaiseCallbackError();
@@ -139,6 +144,7 @@ std::optional<std::string> RemoteSession::Download(const std::string& path, cons
 }
 
 void RemoteSession::Delete(const std::string& path) {
+    if (mImpl->sftp) return mImpl->sftp->Delete(path);
     CURLcode code = mImpl->requests.Run({mImpl->requests.DeleteCommand(path)});
     if (code != CURLE_OK) mImpl->Raise("Cannot delete", path, code);
 }

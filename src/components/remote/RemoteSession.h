@@ -1,9 +1,9 @@
 #pragma once
-// One server connection and the transfers over it, on libcurl: FTP, FTPS (explicit TLS, required and
-// verified) and SFTP (password or key; host key checked). The connection made by Connect is reused by
-// every later transfer; a dropped one is made again once, quietly. Synchronous and free of Qt: the window
-// side runs it off the user-interface thread. Failures raise a Failure whose description names the
-// server, the file and the cause.
+// One server connection and the transfers over it: FTP and FTPS (explicit TLS, required and verified) on
+// libcurl, SFTP (key, password or keyboard-interactive; host key checked) on libssh2. The connection made by
+// Connect is reused by every later transfer; a dropped one is made again once, quietly. Synchronous and free
+// of Qt: the window side runs it off the user-interface thread. Failures raise a Failure whose description
+// names the server, the file and the cause.
 #include "components/base/TransferProgress.h"
 #include "components/remote/HostTrust.h"
 #include "components/remote/ServerAddress.h"
@@ -25,9 +25,10 @@ struct Credentials {
 
 struct RemoteEntry {
     std::string name;
-    bool isFolder = false;
+    bool isFolder = false;  // for a symbolic link: what it points at
     uint64_t size = 0;
     int64_t modified = -1;  // seconds since 1970, -1 unknown
+    bool isLink = false;    // a symbolic link (SFTP); opening and saving go to what it points at
 };
 
 struct RemoteStat {

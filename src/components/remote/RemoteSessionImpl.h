@@ -3,12 +3,17 @@
 #include "components/remote/RemoteConnection.h"
 #include "components/remote/RemoteRequests.h"
 #include "components/remote/RemoteSession.h"
+#include "components/remote/SftpSession.h"
 
+#include <memory>
 #include <string>
 
 struct RemoteSession::Impl {
     Impl(const ServerAddress& address, const Credentials& credentials, HostTrust& trust, int& logins)
-        : address(address), connection(address, credentials, trust, logins), requests(address, connection) {}
+        : address(address), connection(address, credentials, trust, logins), requests(address, connection) {
+        if (address.protocol == Protocol::Sftp)
+            sftp = std::make_unique<SftpSession>(address, credentials, trust, logins);
+    }
 
     std::string FullPath(const std::string& path) const { return address.Display() + path; }
     // "Cannot read ftp://anna@host/a.php: <cause>".
@@ -33,4 +38,5 @@ struct RemoteSession::Impl {
     const ServerAddress& address;
     RemoteConnection connection;
     RemoteRequests requests;
+    std::unique_ptr<SftpSession> sftp;  // SFTP goes through libssh2, not libcurl
 };

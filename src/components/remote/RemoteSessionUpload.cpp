@@ -24,6 +24,7 @@ void Note(std::vector<std::string>* notes, const std::string& note) {
 
 void RemoteSession::Upload(const std::string& path, std::string_view bytes, const TransferProgress& progress,
                            std::vector<std::string>* notes) {
+    if (mImpl->sftp) return mImpl->sftp->Upload(path, bytes, progress, notes);
     Impl& impl = *mImpl;
     RemoteRequests& requests = impl.requests;
     bool isFolder = false;

@@ -1,0 +1,68 @@
+#pragma once
+// What the SFTP session's files share: an open handle that closes itself, the stop a progress function
+// asks for, and names beside a server path.
+#include "components/base/TransferProgress.h"
+
+#include <libssh2.h>
+#include <libssh2_sftp.h>
+#include <random>
+#include <string>
+#include <utility>
+
+// What a progress function's "stop" becomes inside a step: not a failure of the server.
+struct SftpCancelled {};
+
+inline void TellSftpProgress(const TransferProgress& progress, uint64_t done, uint64_t total) {
+    if (progress && !progress(done, total)) throw SftpCancelled{};
+}
+
+// An open file or folder on the server, closed when it goes.
+class SftpHandle {
+public:
+    explicit SftpHandle(LIBSSH2_SFTP_HANDLE* handle) : mHandle(handle) {}
+    ~SftpHandle() {
+        if (mHandle) libssh2_sftp_close_handle(mHandle);
+    }
+    SftpHandle(const SftpHandle&) = delete;
+    SftpHandle& operator=(const SftpHandle&) = delete;
+    LIBSSH2_SFTP_HANDLE* get() const { return mHandle; }
+    explicit operator bool() const { return mHandle != nullptr; }
+    // Closes now, so that a failure to close is seen.
+    int Close() { return libssh2_sftp_close_handle(std::exchange(mHandle, nullptr)); }
+
+private:
+    LIBSSH2_SFTP_HANDLE* mHandle;
+};
+
+namespace SftpNames {
+
+inline unsigned int Length(const std::string& text) {
+    return static_cast<unsigned int>(text.size());
+}
+
+inline std::string ParentOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+inline std::string NameOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What every temporary name beside path starts with: ".name.penwick-", the old copies' too.
+inline std::string TemporaryPrefix(const std::string& path) {
+    return "." + NameOf(path) + ".penwick-";
+}
+
+// ".name.penwick-<tag>XXXXXX" beside path.
+inline std::string Beside(const std::string& path, const std::string& tag = "") {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += letters[random() % (sizeof letters - 1)];
+    return ParentOf(path) + TemporaryPrefix(path) + tag + suffix;
+}
+
+}  // namespace SftpNames
