@@ -20,9 +20,11 @@ using ScriptedTrust = ScriptedHostTrust;
 // FTPS certificate as a CA, the SFTP host key in known hosts), so tests of transfers ask nothing.
 class LoopbackSite {
 public:
-    explicit LoopbackSite(Protocol protocol) : mProtocol(protocol), mTrust(mScratch.Path("known_hosts")) {
-        if (protocol == Protocol::Ftp) mFtp = std::make_unique<FtpServer>(Root());
-        if (protocol == Protocol::Ftps) mFtps = std::make_unique<FtpsServer>(Root());
+    // rules: what an FTP or FTPS server does beyond serving the folder.
+    explicit LoopbackSite(Protocol protocol, const FtpRules& rules = {})
+        : mProtocol(protocol), mTrust(mScratch.Path("known_hosts")) {
+        if (protocol == Protocol::Ftp) mFtp = std::make_unique<FtpServer>(Root(), rules);
+        if (protocol == Protocol::Ftps) mFtps = std::make_unique<FtpsServer>(Root(), rules);
         if (protocol == Protocol::Sftp) {
             mSftp = std::make_unique<SftpServer>(Root());
             TempFolder::WriteBytes(mTrust.KnownHostsFile(), mSftp->KnownHostsLine() + "\n");
