@@ -63,7 +63,7 @@ void StartOnFreePort(ServerProcess& process, ServerLogin& login, const std::stri
 
 // ---- FTP: pyftpdlib ----
 
-FtpServer::FtpServer(const std::string& root, FtpThrottle throttle) : FtpServer(root, FtpRules{throttle}) {}
+FtpServer::FtpServer(const std::string& root, FtpThrottle throttle) : FtpServer(root, FtpRules(throttle)) {}
 
 FtpServer::FtpServer(const std::string& root, const FtpRules& rules) {
     RequireProgram(kPython, "python3-pyftpdlib");

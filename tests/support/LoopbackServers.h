@@ -20,6 +20,8 @@ struct FtpThrottle {
 
 // What an FTP test server does beyond serving its folder.
 struct FtpRules {
+    FtpRules() = default;
+    explicit FtpRules(FtpThrottle slow) : throttle(slow) {}
     FtpThrottle throttle;
     int idleTimeoutSeconds = 0;  // a control connection idle this long is dropped; 0: the server's own
     std::string readOnlyFolder;  // made under the root; stores, deletes and renames in it are refused

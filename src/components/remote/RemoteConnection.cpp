@@ -205,7 +205,8 @@ void RemoteConnection::ApplyTlsOptions() {
     // closing the connection with them unread resets it, and a server still reading a slow upload loses
     // its end yet answers "226" (seen with proftpd). TLS 1.2 has no such tickets.
     curl_easy_setopt(h, CURLOPT_SSLVERSION,
-                     static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                         static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     mCertificate.Watch(h);
     std::string pin = mAcceptedPin;
     if (pin.empty() && !mPinOutdated)
