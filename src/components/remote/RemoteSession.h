@@ -26,9 +26,9 @@ struct Credentials {
 struct RemoteEntry {
     std::string name;
     bool isFolder = false;
-    bool isLink = false;  // a symbolic link: opening and saving it reach the file it points to
     uint64_t size = 0;
     int64_t modified = -1;  // seconds since 1970, -1 unknown
+    bool isLink = false;    // a symbolic link: opening and saving it reach the file it points to
 };
 
 struct RemoteStat {
