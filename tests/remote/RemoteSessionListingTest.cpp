@@ -17,6 +17,7 @@ TEST(RemoteSessionListingTest, LinesReadAsEntries) {
         uint64_t size;
         int permissions;
         int64_t modified;
+        const char* linkTarget = "";
     } cases[] = {
         {"-rw-r--r--    1 anna     www          1234 Jun  1 09:30 index.php", "index.php", false, false, 1234,
          0644, 1717234200},
@@ -25,7 +26,7 @@ TEST(RemoteSessionListingTest, LinesReadAsEntries) {
         {"-rw-------    1 anna     www             7 Dec 24 18:00  two  spaces .txt", " two  spaces .txt",
          false, false, 7, 0600, 1703440800},
         {"lrwxrwxrwx    1 anna     www            11 Jun 10 08:00 public_html -> www", "public_html", false,
-         true, 11, 0777, 1718006400},
+         true, 11, 0777, 1718006400, "www"},
         {"-rwsrwsrwt    1 root     root     18446744073709551615 Jun 10 08:00 setid", "setid", false, false,
          18446744073709551615ull, 07777, 1718006400},
         {"-rw-r--r--    1 1000     1000            0 Feb 29 23:59 caf\xc3\xa9 #1.html", "caf\xc3\xa9 #1.html",
@@ -38,6 +39,8 @@ TEST(RemoteSessionListingTest, LinesReadAsEntries) {
         EXPECT_EQ(listed.entry.name, c.name);
         EXPECT_EQ(listed.entry.isFolder, c.isFolder);
         EXPECT_EQ(listed.isLink, c.isLink);
+        EXPECT_EQ(listed.entry.isLink, c.isLink);
+        EXPECT_EQ(listed.linkTarget, c.linkTarget);
         EXPECT_EQ(listed.entry.size, c.size);
         EXPECT_EQ(listed.permissions, c.permissions);
         EXPECT_EQ(listed.entry.modified, c.modified);

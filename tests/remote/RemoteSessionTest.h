@@ -20,10 +20,13 @@ using ScriptedTrust = ScriptedHostTrust;
 // FTPS certificate as a CA, the SFTP host key in known hosts), so tests of transfers ask nothing.
 class LoopbackSite {
 public:
-    explicit LoopbackSite(Protocol protocol, SftpServerOptions sftpOptions = {})
+    // rules: what an FTP or FTPS server does beyond serving the folder; sftpOptions, what an SFTP one does.
+    LoopbackSite(Protocol protocol, SftpServerOptions sftpOptions)
+        : LoopbackSite(protocol, FtpRules{}, sftpOptions) {}
+    explicit LoopbackSite(Protocol protocol, const FtpRules& rules = {}, SftpServerOptions sftpOptions = {})
         : mProtocol(protocol), mTrust(mScratch.Path("known_hosts")) {
-        if (protocol == Protocol::Ftp) mFtp = std::make_unique<FtpServer>(Root());
-        if (protocol == Protocol::Ftps) mFtps = std::make_unique<FtpsServer>(Root());
+        if (protocol == Protocol::Ftp) mFtp = std::make_unique<FtpServer>(Root(), rules);
+        if (protocol == Protocol::Ftps) mFtps = std::make_unique<FtpsServer>(Root(), rules);
         if (protocol == Protocol::Sftp) {
             mSftp = std::make_unique<SftpServer>(Root(), sftpOptions);
             TempFolder::WriteBytes(mTrust.KnownHostsFile(), mSftp->KnownHostsLine() + "\n");

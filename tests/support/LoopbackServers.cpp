@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,17 +64,39 @@ void StartOnFreePort(ServerProcess& process, ServerLogin& login, const std::stri
 
 // ---- FTP: pyftpdlib ----
 
-FtpServer::FtpServer(const std::string& root, FtpThrottle throttle) {
+FtpServer::FtpServer(const std::string& root, FtpThrottle throttle) : FtpServer(root, FtpRules(throttle)) {}
+
+FtpServer::FtpServer(const std::string& root, const FtpRules& rules) {
     RequireProgram(kPython, "python3-pyftpdlib");
     mLogin.user = "penwick";
     mLogin.password = RandomHex(16);
     const std::string greeting = "penwick-ftp-" + RandomHex(8);
     const std::string portFile = mProcess.PathOf("port");
-    mProcess.Start({kPython, "-u", PENWICK_SOURCE_DIR "/tests/support/servers/ftp_server.py", "--root",
-                    Absolute(root), "--user", mLogin.user, "--password", mLogin.password, "--log",
-                    mProcess.PathOf("ftp.log"), "--port-file", portFile, "--banner", greeting,
-                    "--upload-limit", std::to_string(throttle.uploadBytesPerSecond), "--download-limit",
-                    std::to_string(throttle.downloadBytesPerSecond)});
+    std::vector<std::string> command{kPython,
+                                     "-u",
+                                     PENWICK_SOURCE_DIR "/tests/support/servers/ftp_server.py",
+                                     "--root",
+                                     Absolute(root),
+                                     "--user",
+                                     mLogin.user,
+                                     "--password",
+                                     mLogin.password,
+                                     "--log",
+                                     mProcess.PathOf("ftp.log"),
+                                     "--port-file",
+                                     portFile,
+                                     "--banner",
+                                     greeting,
+                                     "--upload-limit",
+                                     std::to_string(rules.throttle.uploadBytesPerSecond),
+                                     "--download-limit",
+                                     std::to_string(rules.throttle.downloadBytesPerSecond),
+                                     "--idle-timeout",
+                                     std::to_string(rules.idleTimeoutSeconds),
+                                     "--read-only-folder",
+                                     rules.readOnlyFolder};
+    if (!rules.siteChmod) command.push_back("--no-chmod");
+    mProcess.Start(command);
     // The script binds port 0 and writes the port the kernel gave it: no race with other servers.
     const auto port = [&] { return mLogin.port = std::atoi(ReadWholeFile(portFile).c_str()); };
     if (!mProcess.WaitUntilServing(port, greeting))
@@ -91,7 +115,11 @@ void FtpServer::Stop() {
 
 // ---- FTPS: proftpd with mod_tls ----
 
-FtpsServer::FtpsServer(const std::string& root) {
+FtpsServer::FtpsServer(const std::string& root, FtpRules rules)
+    : mRoot(Absolute(root)), mRules(std::move(rules)) {
+    if (!mRules.siteChmod) throw Failure("The FTPS test server (proftpd) always offers SITE CHMOD.");
+    if (!mRules.readOnlyFolder.empty())
+        std::filesystem::create_directories(mRoot + "/" + mRules.readOnlyFolder);
     RequireProgram(kProftpd, "proftpd-basic");
     RequireProgram(kOpenssl, "openssl");
     if (access("/usr/lib/proftpd/mod_tls.so", R_OK) != 0)
@@ -155,6 +183,15 @@ void FtpsServer::WriteConfiguration() {
       // libcurl does not reliably resume the control connection's TLS session on data connections.
       << "TLSOptions NoSessionReuseRequired\n"
       << "TLSLog " << path("tls.log") << "\n";
+    if (mRules.idleTimeoutSeconds > 0) c << "TimeoutIdle " << mRules.idleTimeoutSeconds << "\n";
+    // proftpd counts in KiB a second.
+    if (mRules.throttle.uploadBytesPerSecond > 0)
+        c << "TransferRate STOR,APPE " << mRules.throttle.uploadBytesPerSecond / 1024.0 << "\n";
+    if (mRules.throttle.downloadBytesPerSecond > 0)
+        c << "TransferRate RETR " << mRules.throttle.downloadBytesPerSecond / 1024.0 << "\n";
+    if (!mRules.readOnlyFolder.empty())
+        c << "<Directory ~/" << mRules.readOnlyFolder << ">\n"
+          << "  <Limit STOR APPE DELE RNFR RNTO MKD RMD SITE_CHMOD>\n    DenyAll\n  </Limit>\n</Directory>\n";
     WriteWholeFile(mProcess.PathOf("proftpd.conf"), c.str());
 }
 

@@ -18,10 +18,21 @@ struct FtpThrottle {
     int downloadBytesPerSecond = 0;
 };
 
+// What an FTP test server does beyond serving its folder.
+struct FtpRules {
+    FtpRules() = default;
+    explicit FtpRules(FtpThrottle slow) : throttle(slow) {}
+    FtpThrottle throttle;
+    int idleTimeoutSeconds = 0;  // a control connection idle this long is dropped; 0: the server's own
+    std::string readOnlyFolder;  // made under the root; stores, deletes and renames in it are refused
+    bool siteChmod = true;       // false: SITE CHMOD is refused (pyftpdlib only)
+};
+
 // pyftpdlib: plain FTP, one user whose home is root (paths on the server are relative to root: "/a.txt").
 class FtpServer {
 public:
     explicit FtpServer(const std::string& root, FtpThrottle throttle = {});
+    FtpServer(const std::string& root, const FtpRules& rules);
     ~FtpServer();
     const ServerLogin& Login() const { return mLogin; }
     int LoginCount() const;  // successful logins so far
@@ -34,7 +45,7 @@ private:
 // proftpd with mod_tls: explicit FTPS, TLS required; a throwaway self-signed certificate made here.
 class FtpsServer {
 public:
-    explicit FtpsServer(const std::string& root);
+    explicit FtpsServer(const std::string& root, FtpRules rules = {});
     ~FtpsServer();
     const ServerLogin& Login() const { return mLogin; }
     const std::string& CertificateFile() const { return mCertificate; }  // PEM, to trust it as a CA
@@ -45,7 +56,8 @@ private:
     void WriteConfiguration();
     ServerProcess mProcess{"ftps"};
     ServerLogin mLogin;
-    std::string mCertificate, mGreeting;
+    std::string mCertificate, mGreeting, mRoot;
+    FtpRules mRules;
 };
 
 // How the SFTP server lets users in: by key (the usual), or by password only, asked as a password or

@@ -3,8 +3,11 @@
 #include "components/base/Failure.h"
 #include "components/remote/RemoteKnownHosts.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <netinet/in.h>
+#include <new>
 #include <poll.h>
 #include <sys/socket.h>
 #include <utility>
@@ -40,6 +43,12 @@ size_t Discard(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
+bool IsReplyCode(const std::string& line, const char* firsts) {
+    return line.size() >= 3 && line[0] != '\0' && std::strchr(firsts, line[0]) &&
+           std::isdigit(static_cast<unsigned char>(line[1])) &&
+           std::isdigit(static_cast<unsigned char>(line[2]));
+}
+
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
@@ -65,12 +74,18 @@ CURLcode RemoteConnection::Perform(const SetUp& setUp) {
     for (;;) {
         Attempt attempt = PerformOnce(setUp);
         RaiseTrustRefusal();
+        if (IsOutOfStep(attempt.code)) StartAfresh();
         if (attempt.code == CURLE_OK) return attempt.code;
         if (!askedAboutCertificate && AcceptCertificate(attempt.code)) {
             askedAboutCertificate = attempt.code == CURLE_PEER_FAILED_VERIFICATION;
             continue;
         }
-        if (!repeated && attempt.reused && IsDrop(attempt.code)) {
+        // A server that answered has not dropped the connection, whatever libcurl made of the answer;
+        // "421" is how servers say they are closing it.
+        std::string refusal = Refusal();
+        bool closing = refusal.compare(0, 3, "421") == 0;
+        bool answered = !refusal.empty() && !closing;
+        if (!repeated && attempt.reused && !answered && (closing || IsDrop(attempt.code))) {
             repeated = true;
             continue;
         }
@@ -85,6 +100,8 @@ RemoteConnection::Attempt RemoteConnection::PerformOnce(const SetUp& setUp) {
     ApplyServerOptions();
     setUp(mHandle);
     mError[0] = '\0';
+    mReplies.clear();
+    mExplained.clear();
     mCertificate.Forget();
     CURLcode code = curl_easy_perform(mHandle);
     // libcurl counts FTP data connections among the ones it made, so a new login shows as a different
@@ -92,6 +109,20 @@ RemoteConnection::Attempt RemoteConnection::PerformOnce(const SetUp& setUp) {
     Link after = CurrentLink();
     if (after.socket != CURL_SOCKET_BAD && !(after == before)) ++mLogins;
     return {code, before.socket != CURL_SOCKET_BAD};
+}
+
+bool RemoteConnection::IsOutOfStep(CURLcode code) const {
+    // An FTPS server that refuses a STOR drops the data connection it had offered before libcurl's TLS
+    // handshake on it is done; libcurl takes that for a failed EPSV and sends PASV, so the refusal is read
+    // as PASV's answer and every later reply as the answer to the command before.
+    return mAddress.protocol != Protocol::Sftp && code == CURLE_FTP_WEIRD_PASV_REPLY && !Refusal().empty();
+}
+
+void RemoteConnection::StartAfresh() {
+    CURL* fresh = curl_easy_init();
+    if (!fresh) return;
+    curl_easy_cleanup(mHandle);
+    mHandle = fresh;
 }
 
 RemoteConnection::Link RemoteConnection::CurrentLink() const {
@@ -108,8 +139,30 @@ RemoteConnection::Link RemoteConnection::CurrentLink() const {
     return link;
 }
 
+size_t RemoteConnection::OnReply(char* data, size_t size, size_t count, void* self) {
+    auto* connection = static_cast<RemoteConnection*>(self);
+    // Only FTP replies; a long listing or banner has no reason to fill memory.
+    if (connection->mAddress.protocol != Protocol::Sftp && connection->mReplies.size() < 64 * 1024) {
+        try {
+            connection->mReplies.append(data, size * count);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return size * count;
+}
+
+std::string RemoteConnection::Refusal() const {
+    std::string last;
+    size_t start = 0;
+    for (size_t end; (end = mReplies.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = Trimmed(mReplies.substr(start, end - start));
+        if (IsReplyCode(line, "45")) last = line;
+    }
+    return last;
+}
+
 void RemoteConnection::Explain(const std::string& cause) {
-    std::snprintf(mError, sizeof mError, "%s", cause.c_str());
+    mExplained = cause;
 }
 
 void RemoteConnection::ApplyServerOptions() {
@@ -117,7 +170,9 @@ void RemoteConnection::ApplyServerOptions() {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, mError);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Discard);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Discard);
+    // FTP replies come as headers: kept, so that failures can be told in the server's own words.
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &RemoteConnection::OnReply);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, mAddress.protocol == Protocol::Sftp ? "sftp" : "ftp");
     if (!mAddress.user.empty()) curl_easy_setopt(h, CURLOPT_USERNAME, mAddress.user.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
@@ -146,6 +201,12 @@ void RemoteConnection::ApplyServerOptions() {
 void RemoteConnection::ApplyTlsOptions() {
     CURL* h = mHandle;
     curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    // Over TLS 1.3 the server sends session tickets on each data connection, which libcurl never reads;
+    // closing the connection with them unread resets it, and a server still reading a slow upload loses
+    // its end yet answers "226" (seen with proftpd). TLS 1.2 has no such tickets.
+    curl_easy_setopt(h, CURLOPT_SSLVERSION,
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                         static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     mCertificate.Watch(h);
     std::string pin = mAcceptedPin;
     if (pin.empty() && !mPinOutdated)
@@ -235,6 +296,9 @@ bool RemoteConnection::AcceptCertificate(CURLcode code) {
 }
 
 std::string RemoteConnection::Cause(CURLcode code) const {
+    if (!mExplained.empty()) return mExplained;
+    std::string refusal = Refusal();
+    if (!refusal.empty()) return refusal;
     std::string cause = curl_easy_strerror(code);
     std::string said = Trimmed(mError);
     if (!said.empty() && said != cause) cause += " (" + said + ")";

@@ -2,7 +2,8 @@
 // The libcurl easy handle of one session, kept for the session's life so that every request reuses the
 // connection (and so the login) the first one made. Each request gets the server's login, security and
 // buffer settings; questions about host keys and certificates go to HostTrust; a request whose reused
-// connection turns out to have dropped is made once more on a new connection.
+// connection turns out to have dropped is made once more on a new connection, but never one the server
+// answered with a refusal: that answer is the outcome, and it is kept to be told in the server's words.
 #include "components/remote/HostTrust.h"
 #include "components/remote/RemoteCertificate.h"
 #include "components/remote/RemoteSession.h"
@@ -27,8 +28,13 @@ public:
     // a repeat, so it must start any state of its own afresh. Raises a Failure when the user refuses the
     // server's host key or certificate; other outcomes are libcurl's code.
     CURLcode Perform(const SetUp& setUp);
-    // What went wrong in the last request, in libcurl's words.
+    // What went wrong in the last request: the server's refusal ("550 Permission denied") where it sent
+    // one, else libcurl's words.
     std::string Cause(CURLcode code) const;
+    // FTP: every reply line the server sent during the last request, and the last that refused something
+    // (4xx or 5xx; empty when none did).
+    const std::string& Replies() const { return mReplies; }
+    std::string Refusal() const;
     // Puts the cause of a failure libcurl did not see (a refused command it was told to ignore).
     void Explain(const std::string& cause);
     bool IsConnected() const;
@@ -47,11 +53,16 @@ private:
     };
     Attempt PerformOnce(const SetUp& setUp);
     Link CurrentLink() const;
+    // Whether the last request left libcurl reading the server's replies one behind; such a connection
+    // is closed, to be made again by the next request.
+    bool IsOutOfStep(CURLcode code) const;
+    void StartAfresh();
     void ApplyServerOptions();
     void ApplyTlsOptions();
     void ApplySshOptions();
     bool AcceptCertificate(CURLcode code);
     void RaiseTrustRefusal();
+    static size_t OnReply(char* data, size_t size, size_t count, void* self);
     static int OnHostKey(CURL*, const curl_khkey* known, const curl_khkey* found, curl_khmatch match,
                          void* self);
     int DecideHostKey(const curl_khkey* found, curl_khmatch match);
@@ -62,6 +73,8 @@ private:
     int& mLogins;
     CURL* mHandle;
     char mError[CURL_ERROR_SIZE] = {};
+    std::string mReplies;
+    std::string mExplained;  // set by Explain, for the last request only
     std::string mCaFile;
     RemoteCertificate mCertificate;
     std::string mAcceptedPin;   // accepted in this session

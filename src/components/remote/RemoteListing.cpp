@@ -105,11 +105,15 @@ bool ParseLine(const std::string& line, int64_t now, RemoteListedEntry& listed) 
     listed.isLink = fields[0][0] == 'l';
     if (listed.isLink) {
         size_t arrow = name.find(" -> ");
-        if (arrow != std::string::npos) name.erase(arrow);
+        if (arrow != std::string::npos) {
+            listed.linkTarget = name.substr(arrow + 4);
+            name.erase(arrow);
+        }
         if (name.empty()) return false;
     }
     listed.entry.name = name;
     listed.entry.isFolder = fields[0][0] == 'd';
+    listed.entry.isLink = listed.isLink;
     listed.entry.size = std::strtoull(fields[4].c_str(), nullptr, 10);
     listed.entry.modified = Time(fields[5] + " " + fields[6] + " " + fields[7], now);
     return true;

@@ -96,7 +96,8 @@ long OnFtpEntry(const void* info, void* entries, int) {
         RemoteListedEntry listed;
         listed.entry.name = file->filename ? file->filename : "";
         listed.entry.isFolder = file->filetype == CURLFILETYPE_DIRECTORY;
-        listed.isLink = file->filetype == CURLFILETYPE_SYMLINK;
+        listed.isLink = listed.entry.isLink = file->filetype == CURLFILETYPE_SYMLINK;
+        if (listed.isLink && file->strings.target) listed.linkTarget = file->strings.target;
         if (file->flags & CURLFINFOFLAG_KNOWN_SIZE) listed.entry.size = static_cast<uint64_t>(file->size);
         if (file->flags & CURLFINFOFLAG_KNOWN_PERM) listed.permissions = static_cast<int>(file->perm & 07777);
         if (file->strings.time)
@@ -204,20 +205,16 @@ CURLcode RemoteRequests::Run(const std::vector<std::string>& commands) {
     CurlList list;
     for (const std::string& command : commands)
         list.list = curl_slist_append(list.list, ((ftp ? "*" : "") + command).c_str());
-    std::string replies;
     CURLcode code = mConnection.Perform([&](CURL* h) {
-        replies.clear();
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(h, CURLOPT_QUOTE, list.list);
-        if (!ftp) return;
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnText);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &replies);
     });
     if (code != CURLE_OK || !ftp) return code;
-    std::string refusal = FirstRefusal(replies);
+    // The first refusal is the one that counts: the commands after it fail because of it.
+    std::string refusal = FirstRefusal(mConnection.Replies());
     if (refusal.empty()) return CURLE_OK;
-    mConnection.Explain("the server answered " + refusal);
+    mConnection.Explain(refusal);
     return CURLE_QUOTE_ERROR;
 }
 

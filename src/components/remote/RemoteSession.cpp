@@ -3,15 +3,19 @@
 #include "components/base/Failure.h"
 #include "components/remote/RemoteSessionImpl.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <random>
 
 void RemoteSession::Impl::Raise(const std::string& verb, const std::string& path, CURLcode code) const {
     throw Failure(verb + " " + FullPath(path) + ": " + connection.Cause(code));
 }
 
-CURLcode RemoteSession::Impl::Find(const std::string& path, RemoteListedEntry& found, bool& listed) {
+CURLcode RemoteSession::Impl::Find(const std::string& path, RemoteListedEntry& found, bool& listed,
+                                   std::vector<RemoteListedEntry>* folder) {
     listed = false;
-    std::vector<RemoteListedEntry> entries;
+    std::vector<RemoteListedEntry> own;
+    std::vector<RemoteListedEntry>& entries = folder ? *folder : own;
     CURLcode code = requests.ListFolder(ParentOf(path), entries);
     if (code != CURLE_OK) return code;
     std::string name = NameOf(path);
@@ -24,7 +28,8 @@ CURLcode RemoteSession::Impl::Find(const std::string& path, RemoteListedEntry& f
     return code;
 }
 
-RemoteStat RemoteSession::Impl::Look(const std::string& path, bool& isFolder) {
+RemoteStat RemoteSession::Impl::Look(const std::string& path, bool& isFolder,
+                                     std::vector<RemoteListedEntry>* folder) {
     RemoteStat stat;
     bool sizeKnown = false;
     isFolder = false;
@@ -34,7 +39,7 @@ RemoteStat RemoteSession::Impl::Look(const std::string& path, bool& isFolder) {
     // Neither protocol tells permissions through libcurl's file information: the folder listing does.
     RemoteListedEntry entry;
     bool listed = false;
-    CURLcode listing = Find(path, entry, listed);
+    CURLcode listing = Find(path, entry, listed, folder);
     if (listed) {
         stat.permissions = entry.permissions;
         isFolder = entry.entry.isFolder;
@@ -49,7 +54,7 @@ RemoteStat RemoteSession::Impl::Look(const std::string& path, bool& isFolder) {
 void RemoteSession::Impl::DeleteQuietly(const std::string& path) {
     try {
         requests.Run({requests.DeleteCommand(path)});
-    } catch (const Failure&) {
+    } catch (...) {
         // Already on a failing way: the failure that brought us here is the one to tell.
     }
 }
@@ -62,6 +67,14 @@ std::string RemoteSession::Impl::NameBeside(const std::string& path, const std::
         suffix += letters[random() % (sizeof letters - 1)];
     std::string parent = ParentOf(path);
     return parent + "." + NameOf(path) + "." + tag + "-" + suffix;
+}
+
+bool RemoteSession::Impl::IsNameBeside(const std::string& name, const std::string& path,
+                                       const std::string& tag) {
+    const std::string start = "." + NameOf(path) + "." + tag + "-";
+    if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(start.size()), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 std::string RemoteSession::Impl::ParentOf(const std::string& path) {

@@ -28,7 +28,7 @@ struct RemoteEntry {
     bool isFolder = false;  // for a symbolic link: what it points at
     uint64_t size = 0;
     int64_t modified = -1;  // seconds since 1970, -1 unknown
-    bool isLink = false;    // a symbolic link (SFTP); opening and saving go to what it points at
+    bool isLink = false;    // a symbolic link: opening and saving it reach the file it points to
 };
 
 struct RemoteStat {

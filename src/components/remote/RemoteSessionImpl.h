@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct RemoteSession::Impl {
     Impl(const ServerAddress& address, const Credentials& credentials, HostTrust& trust, int& logins)
@@ -18,11 +19,24 @@ struct RemoteSession::Impl {
     std::string FullPath(const std::string& path) const { return address.Display() + path; }
     // "Cannot read ftp://anna@host/a.php: <cause>".
     [[noreturn]] void Raise(const std::string& verb, const std::string& path, CURLcode code) const;
-    // Stat, and whether path is a folder (as far as the server's listing tells).
-    RemoteStat Look(const std::string& path, bool& isFolder);
+    // Stat, and whether path is a folder (as far as the server's listing tells); folder, if given, gets
+    // the whole listing of path's folder.
+    RemoteStat Look(const std::string& path, bool& isFolder,
+                    std::vector<RemoteListedEntry>* folder = nullptr);
     // The entry for path in its folder's listing; listed stays false when the listing does not hold it.
     // Answers how the listing went.
-    CURLcode Find(const std::string& path, RemoteListedEntry& found, bool& listed);
+    CURLcode Find(const std::string& path, RemoteListedEntry& found, bool& listed,
+                  std::vector<RemoteListedEntry>* folder = nullptr);
+    // "could not <step>: <cause>", or "the server refused to <step>: 550 ..." where the server said no.
+    std::string StepCause(const std::string& step, CURLcode code) const;
+    // FTP: creates temporary empty and takes all access from group and others before any byte arrives.
+    // False, with a note, when the server cannot set permissions.
+    bool CreatePrivately(const std::string& temporary, const std::string& path,
+                         std::vector<std::string>* notes);
+    // Deletes the temporary copies of path that an earlier save left behind (one that was killed).
+    void DeleteLeftovers(const std::string& path, const std::vector<RemoteListedEntry>& folder);
+    // The file a save of path writes: path itself, or the file a link at path points to.
+    std::string SaveTarget(const std::string& path, RemoteStat& stat, std::vector<RemoteListedEntry>& folder);
     // Puts temporary in the place of path: in one rename where the server allows it, else in two.
     void Replace(const std::string& temporary, const std::string& path, bool targetExists,
                  std::vector<std::string>* notes);
@@ -32,6 +46,8 @@ struct RemoteSession::Impl {
     void DeleteQuietly(const std::string& path);
     // A fresh name beside path: ".name.<tag>-XXXXXX".
     static std::string NameBeside(const std::string& path, const std::string& tag);
+    // Whether name is one NameBeside(path, tag) makes.
+    static bool IsNameBeside(const std::string& name, const std::string& path, const std::string& tag);
     static std::string ParentOf(const std::string& path);
     static std::string NameOf(const std::string& path);
 

@@ -1,12 +1,17 @@
 // RemoteSession::Upload: the new bytes go to a temporary file beside the target and take its place only
 // once the server holds all of them, so the old file stays whole until then and nobody reading the
-// target ever sees half a file.
+// target ever sees half a file. The temporary copy is never more open than the file: over FTP it is made
+// empty and private before the bytes arrive, and gets the file's own mode before it takes the file's name.
 #include "components/remote/RemoteSession.h"
 
 #include "components/base/Failure.h"
 #include "components/remote/RemoteSessionImpl.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -20,60 +25,147 @@ void Note(std::vector<std::string>* notes, const std::string& note) {
     if (notes) notes->push_back(note);
 }
 
+// A server's answer ("550 Permission denied") rather than something libcurl says.
+bool IsServerReply(const std::string& cause) {
+    return cause.size() >= 4 && (cause[0] == '4' || cause[0] == '5') && std::isdigit(uint8_t(cause[1])) &&
+           std::isdigit(uint8_t(cause[2])) && (cause[3] == ' ' || cause[3] == '-');
+}
+
+// Whatever way a save ends before its temporary copy took the file's place, the copy goes.
+class TemporaryCopy {
+public:
+    explicit TemporaryCopy(std::function<void()> remove) : mRemove(std::move(remove)) {}
+    ~TemporaryCopy() {
+        if (mRemove) mRemove();
+    }
+    TemporaryCopy(const TemporaryCopy&) = delete;
+    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+    void Keep() { mRemove = nullptr; }
+
+private:
+    std::function<void()> mRemove;
+};
+
+const char* const kUnchanged = "; the file on the server is unchanged.";
+
 }  // namespace
 
-void RemoteSession::Upload(const std::string& path, std::string_view bytes, const TransferProgress& progress,
-                           std::vector<std::string>* notes) {
-    if (mImpl->sftp) return mImpl->sftp->Upload(path, bytes, progress, notes);
+void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
+                           const TransferProgress& progress, std::vector<std::string>* notes) {
+    if (mImpl->sftp) return mImpl->sftp->Upload(requested, bytes, progress, notes);
     Impl& impl = *mImpl;
     RemoteRequests& requests = impl.requests;
-    bool isFolder = false;
-    RemoteStat target = impl.Look(path, isFolder);
-    // Replacing in two steps would move a folder aside and put the file in its place.
-    if (isFolder) throw Failure("Cannot save " + impl.FullPath(path) + ": there is a folder of that name.");
+    RemoteStat target;
+    std::vector<RemoteListedEntry> folder;
+    const std::string path = impl.SaveTarget(requested, target, folder);
+    impl.DeleteLeftovers(path, folder);
     std::string temporary = Impl::NameBeside(path, "penwick");
+    TemporaryCopy copy([&impl, temporary] { impl.DeleteQuietly(temporary); });
+    const bool ftp = mAddress.protocol != Protocol::Sftp;
+    const int mode = target.exists && target.permissions >= 0 ? target.permissions & 07777 : -1;
+    // A new file gets the server's default mode, as it would from any other program.
+    const bool privately = ftp && mode >= 0 && impl.CreatePrivately(temporary, path, notes);
     // SFTP creates the file with the target's permissions, so a private file is never readable by others,
     // not even while it is on its way.
-    int creating = target.permissions >= 0 ? (target.permissions & 0777) : -1;
-    CURLcode code = requests.Send(temporary, bytes, progress, creating);
+    CURLcode code = requests.Send(temporary, bytes, progress, ftp || mode < 0 ? -1 : (mode & 0777));
     if (code != CURLE_OK) {
-        std::string cause = impl.connection.Cause(code);
-        impl.DeleteQuietly(temporary);
+        std::string cause = impl.StepCause("store the temporary copy", code);
         requests.RaiseCallbackError();
         if (code == CURLE_ABORTED_BY_CALLBACK)
-            throw Failure("Cancelled saving " + impl.FullPath(path) +
-                          "; the file on the server is unchanged.");
-        throw Failure("Cannot save " + impl.FullPath(path) + ": " + cause);
+            throw Failure("Cancelled saving " + impl.FullPath(path) + kUnchanged);
+        throw Failure("Cannot save " + impl.FullPath(path) + ": " + cause + kUnchanged);
     }
     RemoteStat sent;
     bool sizeKnown = false;  // only an empty file has no size here: nobody else touches this one
     code = requests.Probe(temporary, sent, sizeKnown);
     if (code != CURLE_OK || sent.size != bytes.size()) {
-        std::string cause = code != CURLE_OK ? impl.connection.Cause(code)
+        std::string cause = code != CURLE_OK ? impl.StepCause("check the temporary copy", code)
                                              : "the server holds " + std::to_string(sent.size) + " of " +
                                                    std::to_string(bytes.size()) + " bytes";
-        impl.DeleteQuietly(temporary);
-        throw Failure("Cannot save " + impl.FullPath(path) + ": " + cause +
-                      "; the file on the server is unchanged.");
+        throw Failure("Cannot save " + impl.FullPath(path) + ": " + cause + kUnchanged);
     }
+    // Its own mode before its own name: the file never shows another one.
+    bool modeGiven = privately && requests.Run({requests.ChmodCommand(temporary, mode)}) == CURLE_OK;
     impl.Replace(temporary, path, target.exists, notes);
-    if (target.exists && target.permissions >= 0) {
-        code = requests.Run({requests.ChmodCommand(path, target.permissions)});
+    copy.Keep();
+    if (mode >= 0 && !modeGiven) {
+        code = requests.Run({requests.ChmodCommand(path, mode)});
         if (code != CURLE_OK)
             Note(notes, "The server would not set the permissions of " + impl.FullPath(path) + " back to " +
-                            Octal(target.permissions) + ".");
+                            Octal(mode) + ".");
     }
+}
+
+bool RemoteSession::Impl::CreatePrivately(const std::string& temporary, const std::string& path,
+                                          std::vector<std::string>* notes) {
+    CURLcode code = requests.Send(temporary, {}, {}, -1);
+    if (code != CURLE_OK)
+        throw Failure("Cannot save " + FullPath(path) + ": " + StepCause("create the temporary copy", code) +
+                      kUnchanged);
+    code = requests.Run({requests.ChmodCommand(temporary, 0600)});
+    if (code == CURLE_OK) return true;
+    if (code != CURLE_QUOTE_ERROR)
+        throw Failure("Cannot save " + FullPath(path) + ": " +
+                      StepCause("make the temporary copy private", code) + kUnchanged);
+    Note(notes,
+         "The server " + address.Display() +
+             " does not set permissions (SITE CHMOD): while a file is saved, its temporary copy has the "
+             "server's default permissions.");
+    return false;
+}
+
+std::string RemoteSession::Impl::StepCause(const std::string& step, CURLcode code) const {
+    std::string cause = connection.Cause(code);
+    if (address.protocol != Protocol::Sftp && IsServerReply(cause))
+        return "the server refused to " + step + ": " + cause;
+    return "could not " + step + ": " + cause;
+}
+
+std::string RemoteSession::Impl::SaveTarget(const std::string& path, RemoteStat& stat,
+                                            std::vector<RemoteListedEntry>& folder) {
+    std::string current = path, pointsTo;
+    // A link stays a link: the file it points to is the one written. A few hops at most, against loops.
+    for (int hops = 0;; ++hops) {
+        bool isFolder = false;
+        stat = Look(current, isFolder, &folder);
+        if (!stat.exists) {
+            // Not there as a file: perhaps a link to nothing, which only the listing shows.
+            RemoteListedEntry entry;
+            bool listed = false;
+            Find(current, entry, listed, &folder);
+        }
+        // A target the server does not show (outside what the account sees) is not made anew.
+        if (hops > 0 && !stat.exists)
+            throw Failure("Cannot save " + FullPath(path) + ": it is a link to " + pointsTo +
+                          ", which the server does not show.");
+        // Replacing in two steps would move a folder aside and put the file in its place.
+        if (isFolder) throw Failure("Cannot save " + FullPath(path) + ": there is a folder of that name.");
+        const RemoteListedEntry* link = nullptr;
+        for (const RemoteListedEntry& entry : folder)
+            if (entry.isLink && entry.entry.name == NameOf(current)) link = &entry;
+        if (!link) return current;
+        pointsTo = link->linkTarget;
+        if (pointsTo.empty() || hops == 8)
+            throw Failure("Cannot save " + FullPath(path) +
+                          ": it is a link whose file the server does not show.");
+        current = pointsTo.front() == '/' ? pointsTo : ParentOf(current) + pointsTo;
+    }
+}
+
+void RemoteSession::Impl::DeleteLeftovers(const std::string& path,
+                                          const std::vector<RemoteListedEntry>& folder) {
+    for (const RemoteListedEntry& entry : folder)
+        if (!entry.entry.isFolder && IsNameBeside(entry.entry.name, path, "penwick"))
+            DeleteQuietly(ParentOf(path) + entry.entry.name);
 }
 
 void RemoteSession::Impl::Replace(const std::string& temporary, const std::string& path, bool targetExists,
                                   std::vector<std::string>* notes) {
     CURLcode code = requests.Run(requests.RenameCommands(temporary, path));
     if (code == CURLE_OK) return;
-    std::string cause = connection.Cause(code);
-    if (code != CURLE_QUOTE_ERROR || !targetExists) {
-        DeleteQuietly(temporary);
+    std::string cause = StepCause("put the temporary copy in the file's place", code);
+    if (code != CURLE_QUOTE_ERROR || !targetExists)
         throw Failure("Cannot save " + FullPath(path) + ": " + cause);
-    }
     // Some servers (OpenSSH's SFTP among them) will not rename onto an existing file: move the old one
     // aside, move the new one in, and only then delete the old one.
     std::string old = NameBeside(path, "penwick-old");
@@ -81,9 +173,9 @@ void RemoteSession::Impl::Replace(const std::string& temporary, const std::strin
     bool movedAside = code == CURLE_OK;
     if (movedAside) code = requests.Run(requests.RenameCommands(temporary, path));
     if (code != CURLE_OK) {
-        cause = connection.Cause(code);
+        cause = StepCause(
+            movedAside ? "put the temporary copy in the file's place" : "move the old file aside", code);
         if (movedAside) PutBack(old, path);
-        DeleteQuietly(temporary);
         throw Failure("Cannot save " + FullPath(path) + ": " + cause);
     }
     Note(notes, "The server would not replace " + FullPath(path) + " in one step; it was replaced in two.");

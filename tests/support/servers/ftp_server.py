@@ -3,6 +3,8 @@
 Binds 127.0.0.1 on a port the kernel picks and writes that port to --port-file once it listens, so the
 test fixture never has to guess a free port. Logins are logged to --log ("USER '...' logged in.").
 --upload-limit and --download-limit (bytes a second) make a slow server, for transfers that take a while.
+--idle-timeout drops a control connection idle for that many seconds; --read-only-folder (under the root)
+refuses stores, deletes and renames there; --no-chmod refuses SITE CHMOD everywhere.
 """
 import argparse
 import logging
@@ -23,16 +25,26 @@ def main():
         parser.add_argument(name, required=True)
     parser.add_argument("--upload-limit", type=int, default=0)
     parser.add_argument("--download-limit", type=int, default=0)
+    parser.add_argument("--idle-timeout", type=int, default=0)
+    parser.add_argument("--read-only-folder", default="")
+    parser.add_argument("--no-chmod", action="store_true")
     args = parser.parse_args()
 
     logging.basicConfig(filename=args.log, level=logging.INFO, format="%(asctime)s %(message)s")
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    # e list, l read, r retrieve, a append, d delete, f rename, m make folders, w store, M chmod, T mtime
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwT" + ("" if args.no_chmod else "M"))
+    if args.read_only_folder:
+        folder = os.path.join(args.root, args.read_only_folder)
+        os.makedirs(folder, exist_ok=True)
+        authorizer.override_perm(args.user, folder, "elr", recursive=True)
     handler = FTPHandler
     handler.authorizer = authorizer
     handler.banner = args.banner
     handler.permit_foreign_addresses = False
+    if args.idle_timeout:
+        handler.timeout = args.idle_timeout
     if args.upload_limit or args.download_limit:
         # The server reads what clients upload and writes what they download.
         throttled = ThrottledDTPHandler
@@ -48,7 +60,9 @@ def main():
     with open(partial, "w") as f:
         f.write(str(server.address[1]))
     os.rename(partial, args.port_file)
-    server.serve_forever(handle_exit=False)
+    # Without a poll timeout the loop sleeps until a socket stirs, and an idle connection's timer never
+    # fires.
+    server.serve_forever(timeout=0.2 if args.idle_timeout else None, handle_exit=False)
 
 
 if __name__ == "__main__":
