@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -290,6 +291,10 @@ int SftpServer::LoginCount() const {
 void SftpServer::DropConnections() {
     const pid_t listener = std::atoi(ReadWholeFile(mProcess.PathOf("sshd.pid")).c_str());
     if (listener <= 0) throw Failure("The SFTP server wrote no process id.");
+    // Every process below the listener serves a connection: the privileged monitor, the child that holds
+    // the connection's socket, the sftp subsystem. Ending only the monitor leaves the socket open until the
+    // child next talks to it, so the whole tree goes.
+    std::map<pid_t, pid_t> parents;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -301,7 +306,13 @@ void SftpServer::DropConnections() {
         std::string state;
         pid_t parent = 0;
         fields >> state >> parent;
-        if (parent == listener) ::kill(std::atoi(name.c_str()), SIGTERM);
+        parents[std::atoi(name.c_str())] = parent;
+    }
+    for (const auto& [pid, parent] : parents) {
+        pid_t above = parent;
+        for (int depth = 0; above > 1 && above != listener && depth < 64; ++depth)
+            above = parents.count(above) ? parents[above] : 0;
+        if (above == listener) ::kill(pid, SIGKILL);
     }
 }
 
