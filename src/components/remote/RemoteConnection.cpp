@@ -1,7 +1,6 @@
 #include "components/remote/RemoteConnection.h"
 
 #include "components/base/Failure.h"
-#include "components/remote/RemoteKnownHosts.h"
 
 #include <cctype>
 #include <cstdio>
@@ -30,7 +29,6 @@ bool IsDrop(CURLcode code) {
     case CURLE_FTP_CANT_GET_HOST:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSH:
         return true;
     default:
         return false;
@@ -73,7 +71,6 @@ CURLcode RemoteConnection::Perform(const SetUp& setUp) {
     bool askedAboutCertificate = false;
     for (;;) {
         Attempt attempt = PerformOnce(setUp);
-        RaiseTrustRefusal();
         if (IsOutOfStep(attempt.code)) StartAfresh();
         if (attempt.code == CURLE_OK) return attempt.code;
         if (!askedAboutCertificate && AcceptCertificate(attempt.code)) {
@@ -115,7 +112,7 @@ bool RemoteConnection::IsOutOfStep(CURLcode code) const {
     // An FTPS server that refuses a STOR drops the data connection it had offered before libcurl's TLS
     // handshake on it is done; libcurl takes that for a failed EPSV and sends PASV, so the refusal is read
     // as PASV's answer and every later reply as the answer to the command before.
-    return mAddress.protocol != Protocol::Sftp && code == CURLE_FTP_WEIRD_PASV_REPLY && !Refusal().empty();
+    return code == CURLE_FTP_WEIRD_PASV_REPLY && !Refusal().empty();
 }
 
 void RemoteConnection::StartAfresh() {
@@ -141,8 +138,8 @@ RemoteConnection::Link RemoteConnection::CurrentLink() const {
 
 size_t RemoteConnection::OnReply(char* data, size_t size, size_t count, void* self) {
     auto* connection = static_cast<RemoteConnection*>(self);
-    // Only FTP replies; a long listing or banner has no reason to fill memory.
-    if (connection->mAddress.protocol != Protocol::Sftp && connection->mReplies.size() < 64 * 1024) {
+    // A long listing or banner has no reason to fill memory.
+    if (connection->mReplies.size() < 64 * 1024) {
         try {
             connection->mReplies.append(data, size * count);
         } catch (const std::bad_alloc&) {
@@ -173,7 +170,7 @@ void RemoteConnection::ApplyServerOptions() {
     // FTP replies come as headers: kept, so that failures can be told in the server's own words.
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &RemoteConnection::OnReply);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, mAddress.protocol == Protocol::Sftp ? "sftp" : "ftp");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
     if (!mAddress.user.empty()) curl_easy_setopt(h, CURLOPT_USERNAME, mAddress.user.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
     // A transfer that stalls for a minute is given up rather than left hanging for ever.
@@ -182,13 +179,9 @@ void RemoteConnection::ApplyServerOptions() {
     curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 0L);
     curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 300L);
-    // libcurl's SFTP throughput depends on its buffers; these are the largest it takes.
+    // The largest buffers libcurl takes: fewer, larger reads and writes on a fast link.
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReadBuffer);
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
-    if (mAddress.protocol == Protocol::Sftp) {
-        ApplySshOptions();
-        return;
-    }
     curl_easy_setopt(h, CURLOPT_PASSWORD, mCredentials.password.c_str());
     // Every command names the full path: the server's current folder never changes, so quote commands
     // and transfers read paths the same way.
@@ -221,60 +214,6 @@ void RemoteConnection::ApplyTlsOptions() {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!mCaFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, mCaFile.c_str());
-}
-
-void RemoteConnection::ApplySshOptions() {
-    CURL* h = mHandle;
-    if (mCredentials.privateKeyFile.empty()) {
-        curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES,
-                         static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
-        curl_easy_setopt(h, CURLOPT_PASSWORD, mCredentials.password.c_str());
-    } else {
-        curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
-        curl_easy_setopt(h, CURLOPT_SSH_PRIVATE_KEYFILE, mCredentials.privateKeyFile.c_str());
-        // Empty: libssh2 works the public key out from the private one.
-        curl_easy_setopt(h, CURLOPT_SSH_PUBLIC_KEYFILE, mCredentials.publicKeyFile.c_str());
-        curl_easy_setopt(h, CURLOPT_KEYPASSWD, mCredentials.keyPassphrase.c_str());
-    }
-    std::string knownHosts = mTrust.KnownHostsFile();
-    // Without a file every key is new, so each connection asks; libcurl checks nothing without one.
-    curl_easy_setopt(h, CURLOPT_SSH_KNOWNHOSTS, knownHosts.empty() ? "/dev/null" : knownHosts.c_str());
-    curl_easy_setopt(h, CURLOPT_SSH_KEYFUNCTION, &RemoteConnection::OnHostKey);
-    curl_easy_setopt(h, CURLOPT_SSH_KEYDATA, this);
-}
-
-int RemoteConnection::OnHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match,
-                                void* self) {
-    auto* connection = static_cast<RemoteConnection*>(self);
-    try {
-        return connection->DecideHostKey(found, match);
-    } catch (...) {
-        connection->mCallbackError = std::current_exception();
-        return CURLKHSTAT_REJECT;
-    }
-}
-
-int RemoteConnection::DecideHostKey(const curl_khkey* found, curl_khmatch match) {
-    if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
-    std::string key = found->len ? std::string(found->key, found->len) : std::string(found->key);
-    bool changed = match == CURLKHMATCH_MISMATCH;
-    int port = mAddress.EffectivePort();
-    if (!mTrust.AcceptHostKey(mAddress.host, port, RemoteKnownHosts::Fingerprint(key), changed)) {
-        mKeyRefusal = changed ? KeyRefusal::Changed : KeyRefusal::New;
-        return CURLKHSTAT_REJECT;
-    }
-    std::string file = mTrust.KnownHostsFile();
-    if (!file.empty()) RemoteKnownHosts(file).Remember(mAddress.host, port, key);
-    // Written above under host and port; libcurl would write it under the host alone.
-    return CURLKHSTAT_FINE;
-}
-
-void RemoteConnection::RaiseTrustRefusal() {
-    if (mCallbackError) std::rethrow_exception(std::exchange(mCallbackError, nullptr));
-    KeyRefusal refusal = std::exchange(mKeyRefusal, KeyRefusal::None);
-    if (refusal == KeyRefusal::None) return;
-    throw Failure("The host key of " + mAddress.Display() +
-                  (refusal == KeyRefusal::Changed ? " has changed" : " is not known") + "; not connected.");
 }
 
 bool RemoteConnection::AcceptCertificate(CURLcode code) {
@@ -312,8 +251,6 @@ bool RemoteConnection::IsConnected() const {
     pollfd waiting{socket, POLLIN, 0};
     if (::poll(&waiting, 1, 0) == 0) return true;
     if (waiting.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
-    // Something to read on an idle connection: its end (or a closing message) unless SSH keeps talking.
-    char byte;
-    ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return peeked > 0 && mAddress.protocol == Protocol::Sftp;
+    // Something to read on an idle FTP connection: its end, or the server's closing message.
+    return false;
 }

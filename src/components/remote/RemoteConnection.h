@@ -1,9 +1,9 @@
 #pragma once
-// The libcurl easy handle of one session, kept for the session's life so that every request reuses the
-// connection (and so the login) the first one made. Each request gets the server's login, security and
-// buffer settings; questions about host keys and certificates go to HostTrust; a request whose reused
-// connection turns out to have dropped is made once more on a new connection, but never one the server
-// answered with a refusal: that answer is the outcome, and it is kept to be told in the server's words.
+// The libcurl easy handle of one FTP or FTPS session, kept for the session's life so that every request
+// reuses the connection (and so the login) the first one made. Each request gets the server's login, security
+// and buffer settings; questions about certificates go to HostTrust; a request whose reused connection turns
+// out to have dropped is made once more on a new connection, but never one the server answered with a
+// refusal: that answer is the outcome, and it is kept to be told in the server's words.
 #include "components/remote/HostTrust.h"
 #include "components/remote/RemoteCertificate.h"
 #include "components/remote/RemoteSession.h"
@@ -26,7 +26,7 @@ public:
     void SetCaFile(const std::string& file) { mCaFile = file; }
     // Runs one request; setUp adds what the request is (URL, upload, commands...) and is called again for
     // a repeat, so it must start any state of its own afresh. Raises a Failure when the user refuses the
-    // server's host key or certificate; other outcomes are libcurl's code.
+    // server's certificate; other outcomes are libcurl's code.
     CURLcode Perform(const SetUp& setUp);
     // What went wrong in the last request: the server's refusal ("550 Permission denied") where it sent
     // one, else libcurl's words.
@@ -59,13 +59,8 @@ private:
     void StartAfresh();
     void ApplyServerOptions();
     void ApplyTlsOptions();
-    void ApplySshOptions();
     bool AcceptCertificate(CURLcode code);
-    void RaiseTrustRefusal();
     static size_t OnReply(char* data, size_t size, size_t count, void* self);
-    static int OnHostKey(CURL*, const curl_khkey* known, const curl_khkey* found, curl_khmatch match,
-                         void* self);
-    int DecideHostKey(const curl_khkey* found, curl_khmatch match);
 
     const ServerAddress& mAddress;
     const Credentials& mCredentials;
@@ -79,6 +74,4 @@ private:
     RemoteCertificate mCertificate;
     std::string mAcceptedPin;   // accepted in this session
     bool mPinOutdated = false;  // the pin known from before did not match: verify as usual instead
-    enum class KeyRefusal { None, New, Changed } mKeyRefusal = KeyRefusal::None;
-    std::exception_ptr mCallbackError;  // raised inside a libcurl callback, raised again outside it
 };

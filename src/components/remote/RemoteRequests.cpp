@@ -62,15 +62,6 @@ size_t OnData(char* data, size_t size, size_t count, void* sink) {
     return size * count;
 }
 
-size_t OnText(char* data, size_t size, size_t count, void* text) {
-    try {
-        static_cast<std::string*>(text)->append(data, size * count);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return size * count;
-}
-
 struct Source {
     std::string_view bytes;
     size_t sent = 0;
@@ -199,18 +190,17 @@ CURLcode RemoteRequests::Send(const std::string& path, std::string_view bytes,
 
 CURLcode RemoteRequests::Run(const std::vector<std::string>& commands) {
     std::string url = FolderUrl("/");
-    // libcurl drops an FTP connection after any refused command: FTP commands go marked as allowed to
-    // fail ("*"), and the server's replies tell whether one did.
-    bool ftp = mAddress.protocol != Protocol::Sftp;
+    // libcurl drops an FTP connection after any refused command: commands go marked as allowed to fail
+    // ("*"), and the server's replies tell whether one did.
     CurlList list;
     for (const std::string& command : commands)
-        list.list = curl_slist_append(list.list, ((ftp ? "*" : "") + command).c_str());
+        list.list = curl_slist_append(list.list, ("*" + command).c_str());
     CURLcode code = mConnection.Perform([&](CURL* h) {
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(h, CURLOPT_QUOTE, list.list);
     });
-    if (code != CURLE_OK || !ftp) return code;
+    if (code != CURLE_OK) return code;
     // The first refusal is the one that counts: the commands after it fail because of it.
     std::string refusal = FirstRefusal(mConnection.Replies());
     if (refusal.empty()) return CURLE_OK;
@@ -219,7 +209,6 @@ CURLcode RemoteRequests::Run(const std::vector<std::string>& commands) {
 }
 
 CURLcode RemoteRequests::ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries) {
-    if (mAddress.protocol == Protocol::Sftp) return ListSftp(folder, entries);
     if (mHiddenFiles == HiddenFiles::Refused) return ListFtp(folder, "LIST", entries);
     // "LIST -a" shows files whose names start with a dot (.htaccess) on servers that hide them otherwise;
     // servers that refuse the option get a plain LIST from then on.
@@ -249,24 +238,6 @@ CURLcode RemoteRequests::ListFtp(const std::string& folder, const char* command,
     });
 }
 
-CURLcode RemoteRequests::ListSftp(const std::string& folder, std::vector<RemoteListedEntry>& entries) {
-    std::string url = FolderUrl(folder), text;
-    CURLcode code = mConnection.Perform([&](CURL* h) {
-        text.clear();
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnText);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &text);
-    });
-    entries.clear();
-    int64_t now = std::time(nullptr);
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        RemoteListedEntry listed;
-        if (RemoteListing::ParseLine(text.substr(start, end - start), now, listed)) entries.push_back(listed);
-    }
-    return code;
-}
-
 std::string RemoteRequests::FolderUrl(const std::string& folder) const {
     std::string url = mAddress.UrlFor(folder);
     // A trailing slash is what tells libcurl it is a folder; "%2F" alone is the FTP root and reads as "/".
@@ -275,34 +246,25 @@ std::string RemoteRequests::FolderUrl(const std::string& folder) const {
 }
 
 std::string RemoteRequests::Argument(const std::string& path) const {
-    // A line break would end the command and start another: UrlFor refuses such names.
+    // A line break would end the command and start another: UrlFor refuses such names. FTP takes the rest
+    // of the line as the name.
     mAddress.UrlFor(path);
-    // FTP takes the rest of the line as the name. libcurl reads SFTP command arguments as words, so the
-    // name is quoted, with its quotes and backslashes escaped.
-    if (mAddress.protocol != Protocol::Sftp) return path;
-    std::string quoted = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
+    return path;
 }
 
 std::vector<std::string> RemoteRequests::RenameCommands(const std::string& from,
                                                         const std::string& to) const {
-    if (mAddress.protocol == Protocol::Sftp) return {"rename " + Argument(from) + " " + Argument(to)};
     return {"RNFR " + Argument(from), "RNTO " + Argument(to)};
 }
 
 std::string RemoteRequests::DeleteCommand(const std::string& path) const {
-    return (mAddress.protocol == Protocol::Sftp ? "rm " : "DELE ") + Argument(path);
+    return "DELE " + Argument(path);
 }
 
 std::string RemoteRequests::ChmodCommand(const std::string& path, int permissions) const {
     char octal[8];
     std::snprintf(octal, sizeof octal, "%o", permissions & 07777);
-    return (mAddress.protocol == Protocol::Sftp ? "chmod " : "SITE CHMOD ") + std::string(octal) + " " +
-           Argument(path);
+    return "SITE CHMOD " + std::string(octal) + " " + Argument(path);
 }
 
 std::string RemoteRequests::FolderCommand(const std::string& folder) const {

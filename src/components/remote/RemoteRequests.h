@@ -39,7 +39,6 @@ public:
 
 private:
     CURLcode ListFtp(const std::string& folder, const char* command, std::vector<RemoteListedEntry>& entries);
-    CURLcode ListSftp(const std::string& folder, std::vector<RemoteListedEntry>& entries);
     std::string FolderUrl(const std::string& folder) const;
     std::string Argument(const std::string& path) const;
 
