@@ -54,6 +54,27 @@ private:
     std::string mKnownHosts;
 };
 
+// OpenSSH's sftp client reading a batch from standard input, logged in to server with its user key and
+// trusting it through knownHosts alone: the reference the SFTP benchmarks time ours against.
+inline std::vector<std::string> OpenSshSftp(const SftpServer& server, const std::string& knownHosts) {
+    const ServerLogin& login = server.Login();
+    return {"/usr/bin/sftp",
+            "-q",
+            "-b",
+            "-",
+            "-F",
+            "/dev/null",
+            "-i",
+            server.PrivateKeyFile(),
+            "-o",
+            "IdentitiesOnly=yes",
+            "-o",
+            "UserKnownHostsFile=" + knownHosts,
+            "-P",
+            std::to_string(login.port),
+            login.user + "@127.0.0.1"};
+}
+
 inline ServerAddress LoopbackAddress(Protocol protocol, const ServerLogin& login) {
     ServerAddress address;
     address.protocol = protocol;

@@ -35,21 +35,7 @@ void Measure() {
     session.Connect();
 
     // No chroot: the server's paths are the local ones.
-    const std::vector<std::string> sftp{"/usr/bin/sftp",
-                                        "-q",
-                                        "-b",
-                                        "-",
-                                        "-F",
-                                        "/dev/null",
-                                        "-i",
-                                        server.PrivateKeyFile(),
-                                        "-o",
-                                        "IdentitiesOnly=yes",
-                                        "-o",
-                                        "UserKnownHostsFile=" + knownHosts,
-                                        "-P",
-                                        std::to_string(login.port),
-                                        login.user + "@127.0.0.1"};
+    const std::vector<std::string> sftp = bench::OpenSshSftp(server, knownHosts);
     const auto [oursDown, sftpDown] = bench::TimeInTurns(
         kRounds,
         [&] {

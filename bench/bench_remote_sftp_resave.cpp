@@ -36,21 +36,7 @@ void Measure() {
     RemoteSession session(bench::LoopbackAddress(Protocol::Sftp, login), credentials, trust);
     session.Connect();
 
-    const std::vector<std::string> sftp{"/usr/bin/sftp",
-                                        "-q",
-                                        "-b",
-                                        "-",
-                                        "-F",
-                                        "/dev/null",
-                                        "-i",
-                                        server.PrivateKeyFile(),
-                                        "-o",
-                                        "IdentitiesOnly=yes",
-                                        "-o",
-                                        "UserKnownHostsFile=" + knownHosts,
-                                        "-P",
-                                        std::to_string(login.port),
-                                        login.user + "@127.0.0.1"};
+    const std::vector<std::string> sftp = bench::OpenSshSftp(server, knownHosts);
     const std::string batch = "put \"" + sample + "\" \"" + (root / ".page-sftp.php.tmp") + "\"\nrename \"" +
                               (root / ".page-sftp.php.tmp") + "\" \"" + (root / "page-sftp.php") + "\"\n";
     int round = 0;

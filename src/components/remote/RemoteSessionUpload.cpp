@@ -6,6 +6,7 @@
 
 #include "components/base/Failure.h"
 #include "components/remote/RemoteSessionImpl.h"
+#include "components/remote/UploadNotes.h"
 
 #include <cctype>
 #include <cstdint>
@@ -15,15 +16,8 @@
 
 namespace {
 
-std::string Octal(int permissions) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", permissions & 07777);
-    return text;
-}
-
-void Note(std::vector<std::string>* notes, const std::string& note) {
-    if (notes) notes->push_back(note);
-}
+using UploadNotes::Note;
+using UploadNotes::Octal;
 
 // A server's answer ("550 Permission denied") rather than something libcurl says.
 bool IsServerReply(const std::string& cause) {

@@ -6,6 +6,7 @@
 #include "components/base/Failure.h"
 #include "components/remote/SftpPosixRename.h"
 #include "components/remote/SftpSupport.h"
+#include "components/remote/UploadNotes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,15 +18,8 @@ constexpr int kNewFilePermissions = 0644;
 
 using SftpNames::Length;
 
-std::string Octal(int permissions) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", permissions & 07777);
-    return text;
-}
-
-void Note(std::vector<std::string>* notes, const std::string& note) {
-    if (notes) notes->push_back(note);
-}
+using UploadNotes::Note;
+using UploadNotes::Octal;
 
 }  // namespace
 
