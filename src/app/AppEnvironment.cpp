@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QStandardPaths>
 
 AppEnvironment AppEnvironment::FromApplication() {
     AppEnvironment env;
@@ -10,5 +11,7 @@ AppEnvironment AppEnvironment::FromApplication() {
     const QSettings settings;
     env.developmentHost = settings.value(QStringLiteral("DevelopmentHost")).toString();
     env.phpManualSite = settings.value(QStringLiteral("PhpManualSite"), DefaultPhpManualSite()).toString();
+    env.journalFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal");
     return env;
 }

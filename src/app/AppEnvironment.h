@@ -9,6 +9,9 @@ struct AppEnvironment {
     // Base address of the PHP documentation site, which the function index builder reads; the setting
     // "PhpManualSite" changes it (a mirror, a local copy of the manual).
     QString phpManualSite = DefaultPhpManualSite();
+    // Where the journal of unsaved text lives (the platform's application-data folder, never beside the
+    // user's files); empty: no journal, as in most tests.
+    QString journalFolder;
 
     static QString DefaultPhpManualSite() { return QStringLiteral("https://www.php.net"); }
 
