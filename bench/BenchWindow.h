@@ -46,6 +46,9 @@ inline QString ProgramFolder(bool make = true) {
 inline AppEnvironment Environment(bool makeFolder = true) {
     AppEnvironment environment = AppEnvironment::FromApplication();
     environment.programFolder = ProgramFolder(makeFolder);
+    // No journal of unsaved text unless a benchmark asks for one in a folder of its own: the user's
+    // journal is no place for a benchmark's text.
+    environment.journalFolder.clear();
     return environment;
 }
 

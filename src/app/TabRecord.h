@@ -2,11 +2,13 @@
 // The state of one tab. Yes/no members are 16-bit with yes = -1, as the rest of the program stores them.
 #include "components/editor/EditDocument.h"
 #include "components/filelink/FileLink.h"
+#include "components/journal/TabJournal.h"
 #include "components/text/TextBlock.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 constexpr int16_t Yes = -1;
 constexpr int16_t No = 0;
@@ -20,4 +22,9 @@ struct TabRecord {
     std::shared_ptr<EditDocument> Document;
     int16_t ViewFlag = No;
     std::shared_ptr<TextBlock> ErrorReport;
+    // The journal of the tab's unsaved text, from its first change until it is saved or its changes are
+    // discarded; none while the tab is unchanged or when there is no journal.
+    std::shared_ptr<TabJournal> Journal;
+    // What the status bar adds when the tab is shown (a recovered tab whose file changed since).
+    std::string Notice;
 };

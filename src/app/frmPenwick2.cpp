@@ -9,6 +9,8 @@
 #include "components/editor/StyleRules.h"
 #include "components/editor/StyleSheet.h"
 #include "components/editor/Tabs.h"
+#include "components/journal/JournalBook.h"
+#include "documents/TabIdentity.h"
 #include "platform/Guarded.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
@@ -234,7 +236,13 @@ void frmPenwick2::Initialize() {
         for (const std::string& problem : mCodeContainers->StyleParser().Problems())
             qWarning().noquote() << "AppStyles.css" << QString::fromStdString(problem);
     }
+    OpenJournal();
     AddTab();
+    // Unsaved text left by a Penwick that no longer runs comes back once the window is up.
+    if (mJournal)
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { RecoverJournals(); }); }, Qt::QueuedConnection);
+    else if (!mJournalProblem.isEmpty())
+        SetStatusText(mJournalProblem);
 }
 
 void frmPenwick2::Load() {
@@ -255,7 +263,9 @@ void frmPenwick2::Unload() {
     }
     for (TabRecord& record : mTabs)
         if (record.Document && record.Document->View()) record.Document->View()->Release();
+    // Tabs that still have journals keep them on disk, for the next start to recover.
     mTabs.clear();
+    mJournal.reset();
     mTabCount = 0;
     mCurrentTab = 0;
     mCodeContainers.reset();
@@ -331,7 +341,9 @@ void frmPenwick2::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Answered: the tabs go without a second question.
+    // Answered: the tabs go without a second question, and what was not saved was meant to go.
+    for (TabRecord& record : mTabs)
+        ForgetJournal(record);
     Unload();
     event->accept();
 }

@@ -16,6 +16,10 @@
 
 class CodeContainers;
 class FocusHook;
+class JournalBook;
+struct JournalBase;
+struct OrphanJournal;
+struct TabIdentity;
 class Inkwell;
 class Platform;
 class QAction;
@@ -81,6 +85,15 @@ public:
     void mnuOpenGroup_Click();
     void mnuSaveAsGroup_Click() {}
     void mnuToolsUploadPortal_Click();
+
+    // --- the journal of unsaved text (documents/frmPenwick2Journal.cpp) ---
+    // Brings back, as changed tabs, the unsaved text that a Penwick which no longer runs left in the
+    // journal; says how many in the status bar. Runs once the window is up; answers the tabs recovered.
+    int RecoverJournals();
+    // Hands the view's edits not yet synced to the tab's journal (starting it at the tab's first change),
+    // then syncs them into the tab's text.
+    void SyncTabText(TabRecord& r, TabView& view);
+    JournalBook* Journal() const { return mJournal.get(); }
 
     // --- PHP: the error log, the Errors pane (php/frmPenwick2PhpErrors.cpp), the function index
     // builder (php/frmPenwick2PhpIndex.cpp) ---
@@ -148,6 +161,14 @@ private:
     void DropTab(int32_t n, bool stripHandled);
     QString SaveQuestion(int32_t n);
     template <class... A> void On(QAction* action, void (frmPenwick2::*handler)(A...));
+    void OpenJournal();
+    TabIdentity IdentityOf(const TabRecord& r) const;
+    JournalBase BaseOf(const TabRecord& r) const;
+    void JournalViewPlace(TabRecord& r);
+    // The tab was saved or its changes discarded: its journal goes.
+    void ForgetJournal(TabRecord& r);
+    bool RecoverTab(const OrphanJournal& orphan, bool first, std::string& why);
+    void ReconnectRecovered(TabRecord& r, const TabIdentity& identity);
 
     Platform& mPlatform;
     AppEnvironment mEnvironment;
@@ -171,4 +192,6 @@ private:
     Inkwell* mInkwell = nullptr;
     QLabel* mStatusText = nullptr;
     std::unique_ptr<FocusHook> mFocusHook;
+    std::unique_ptr<JournalBook> mJournal;
+    QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
 };

@@ -72,7 +72,9 @@ void frmPenwick2::SwitchToTab(int32_t n) {
     mInkwell->SetViewFlag(r.ViewFlag == Yes);
     SaveViewState(mCurrentTab);
     const FileInfo& info = r.File->GetFileInfo();
-    SetStatusText(QString::fromStdString(info.IsRemote() ? info.RemotePath() : info.FullPath()));
+    QString status = QString::fromStdString(info.IsRemote() ? info.RemotePath() : info.FullPath());
+    if (!r.Notice.empty()) status += (status.isEmpty() ? QString() : QStringLiteral("  ")) + QString::fromStdString(r.Notice);
+    SetStatusText(status);
     mTabsStrip->SetTabColor(r.Document->View()->ViewColor());
     mTabsStrip->SetTabAccentColor(mAccentColor);
     mTabsStrip->SetSelectedTab(mCurrentTab);
@@ -87,6 +89,7 @@ void frmPenwick2::SaveViewState(int32_t n) {
     TabRecord& r = Tab(n);
     mInkwell->GetViewState(r.ViewState[0], r.ViewState[1], r.ViewState[2], r.ViewState[3]);
     r.ViewFlag = mInkwell->ViewFlag() ? Yes : No;
+    JournalViewPlace(r);
 }
 
 bool frmPenwick2::CloseTab(int32_t n, bool stripHandled) {
@@ -110,6 +113,7 @@ void frmPenwick2::DropTab(int32_t n, bool stripHandled) {
     r.Document->SetView(nullptr);
     r.Document->ClearMarks(0);
     r.ViewFlag = No;
+    ForgetJournal(r);  // saved, or its changes discarded
     const int32_t countBefore = mTabCount;
     mTabs.erase(mTabs.begin() + (n - 1));  // later records move down one place, whole
     if (!stripHandled) mTabsStrip->RemoveTabButton(countBefore, true);
@@ -156,6 +160,7 @@ bool frmPenwick2::MayDropChanges(int32_t n) {
         }
     }
     if (saved) {
+        ForgetJournal(Tab(n));
         Tab(n).Modified = No;
         mTabsStrip->SetTabModified(n, false);
     } else if (shownBefore != mCurrentTab && shownBefore >= 1 && shownBefore <= mTabCount) {
@@ -201,7 +206,8 @@ void frmPenwick2::Tabs1_TabModifiedQuery(int tab, int16_t& modified) {
 void frmPenwick2::Inkwell1_TextChanged() {
     if (mSwitching || mCurrentTab == 0) return;
     TabRecord& r = Tab(mCurrentTab);
-    mInkwell->CurrentView()->SyncText(r.Document->Content());
+    SyncTabText(r, *mInkwell->CurrentView());
+    if (r.Journal) SaveViewState(mCurrentTab);  // the journal keeps where the user is typing
     r.Modified = Yes;
     mTabsStrip->SetTabModified(mCurrentTab, true);
 }

@@ -72,6 +72,7 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         if (d.Attachment()) d.Attachment()->Notify("");
         SaveViewState(mCurrentTab);
         SwitchToTab(mCurrentTab);
+        ForgetJournal(r);  // the tab holds the file's text now
         r.Modified = No;
         mTabsStrip->Refresh();
         if (!unreadable.empty()) mPlatform.ShowFailure(this, QString::fromStdString(unreadable));

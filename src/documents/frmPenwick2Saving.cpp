@@ -17,7 +17,7 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     EditDocument& d = *t.Document;
     // The view replays its edits on the block it is bound to, so syncing leaves the block holding exactly
     // the view's text; emptying the block first would lose the text the edits apply to.
-    if (t.Modified == Yes) d.View()->SyncText(d.Content());
+    if (t.Modified == Yes) SyncTabText(t, *d.View());
     // Marked saved only when the write worked: a failure raised here leaves the tab changed.
     if (!link.SaveFile(link.GetFileInfo(), d.Content())) return false;
     const FileInfo& info = link.GetFileInfo();
@@ -35,6 +35,7 @@ bool frmPenwick2::SaveTab(int32_t& n) {
         t.ViewFlag = No;
         mInkwell->SetViewFlag(t.ViewFlag == Yes);
     }
+    ForgetJournal(t);
     t.Modified = No;
     mTabsStrip->SetTabModified(n, false);
     return true;

@@ -43,6 +43,15 @@ public:
     void RecordInsert(size_t position, std::string text);
     void RecordErase(size_t position, size_t length);
     size_t PendingEdits() const { return mEdits.size(); }
+    // Calls insert(position, text) or erase(position, length) for each edit not yet synced, in order.
+    template <class I, class E> void ForEachPendingEdit(I&& insert, E&& erase) const {
+        for (const Edit& e : mEdits) {
+            if (e.eraseLength > 0)
+                erase(e.position, e.eraseLength);
+            else
+                insert(e.position, e.text);
+        }
+    }
     const StyleRules* Rules() const { return mRules.get(); }
 
 private:

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 FileLink::FileLink(Platform& platform, QWidget* owner, FileLinkServices services)
     : mPlatform(platform), mOwner(owner), mServices(std::move(services)) {}
 
@@ -153,7 +155,15 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block, const AfterRead&
             stopped = stopped || (progress && !progress(done, total));
             return !stopped;
         };
+        // A stamp only when the file stayed the same while it was read: a later copy of it must hold
+        // exactly the bytes read.
+        const std::optional<Stamp> before = LocalStamp(info.FilePath());
         read = block.LoadFromFile(info.FilePath(), watched);
+        const std::optional<Stamp> after = LocalStamp(info.FilePath());
+        if (read && before && before == after)
+            mStamps[StampKey(info)] = *after;
+        else
+            mStamps.erase(StampKey(info));
         if (read && then) then(watched);
         // Raised inside the work, so that the runner hands it back as Cancelled.
         if (stopped) throw Failure("Cancelled reading " + info.FilePath() + ".");
@@ -175,7 +185,7 @@ bool FileLink::ReadServerFile(const FileInfo& info, TextBlock& block) {
         Run("Reading " + info.RemotePath(), [&](const TransferProgress& progress) {
             const RemoteStat stat = session->Stat(path);
             bytes = session->Download(path, progress, stat.size);
-            if (bytes) mStamps[info.RemotePath()] = {stat.size, stat.modified};
+            if (bytes) mStamps[StampKey(info)] = {stat.size, stat.modified};
         });
     } catch (...) {
         mLastFailed = true;
@@ -242,6 +252,8 @@ bool FileLink::SaveFile(const FileInfo& info, TextBlock& block) {
             Run("Saving " + target.FilePath(), [&](const TransferProgress& progress) {
                 saved = block.SaveToFile(target.FilePath(), progress);
                 if (!saved) throw Failure(block.LastError());
+                if (const std::optional<Stamp> stamp = LocalStamp(target.FilePath()))
+                    mStamps[StampKey(target)] = *stamp;
             });
         }
     } catch (...) {
@@ -271,7 +283,7 @@ bool FileLink::SaveServerFile(const FileInfo& info, TextBlock& block) {
     Run("Saving " + info.RemotePath(), [&](const TransferProgress& progress) {
         session->Upload(path, bytes, progress, &notes);
         const RemoteStat stat = session->Stat(path);
-        mStamps[info.RemotePath()] = {stat.size, stat.modified};
+        mStamps[StampKey(info)] = {stat.size, stat.modified};
     });
     // A server's way of doing things is said once per link, not on every save.
     for (const std::string& note : notes)
@@ -282,13 +294,45 @@ bool FileLink::SaveServerFile(const FileInfo& info, TextBlock& block) {
 }
 
 bool FileLink::ChangedByOthers(RemoteSession& session, const FileInfo& info) {
-    const auto known = mStamps.find(info.RemotePath());
+    const auto known = mStamps.find(StampKey(info));
     if (known == mStamps.end()) return false;
     RemoteStat now;
     Run("Checking " + info.RemotePath(),
         [&](const TransferProgress&) { now = session.Stat(info.ServerFolder() + info.FileName()); });
     if (!now.exists) return false;
     return now.size != known->second.size || now.modified != known->second.modified;
+}
+
+std::string FileLink::StampKey(const FileInfo& info) {
+    return info.IsRemote() ? info.RemotePath() : info.FullPath();
+}
+
+std::optional<FileLink::Stamp> FileLink::KnownStamp(const FileInfo& info) const {
+    const auto known = mStamps.find(StampKey(info));
+    if (known == mStamps.end()) return std::nullopt;
+    return known->second;
+}
+
+bool FileLink::ChangedElsewhere(const FileInfo& info) {
+    const std::optional<Stamp> known = KnownStamp(info);
+    if (!known) return false;
+    if (!info.IsRemote()) return LocalStamp(info.FullPath()) != known;
+    if (!mSession || mSession->Address().Key() != info.Server().Key()) return false;
+    RemoteStat now;
+    Run("Checking " + info.RemotePath(),
+        [&](const TransferProgress&) { now = mSession->Stat(info.ServerFolder() + info.FileName()); });
+    return !now.exists || now.size != known->size || now.modified != known->modified;
+}
+
+void FileLink::RememberStamp(const FileInfo& info, const Stamp& stamp) {
+    mStamps[StampKey(info)] = stamp;
+}
+
+std::optional<FileLink::Stamp> FileLink::LocalStamp(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return Stamp{static_cast<uint64_t>(status.st_size),
+                 static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 bool FileLink::SaveText(const std::string& text, TextBlock& block) {

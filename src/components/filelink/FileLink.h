@@ -72,6 +72,22 @@ public:
     // Opens the upload portal over the link's server and current folder; connects first if needed.
     void ShowUploadPortal();
 
+    // A file's size and modification time as this link last read or wrote it (local: nanoseconds since
+    // the epoch; server: as the server tells), to tell whether someone changed it since.
+    struct Stamp {
+        uint64_t size = 0;
+        int64_t modified = -1;
+        bool operator==(const Stamp&) const = default;
+    };
+    std::optional<Stamp> KnownStamp(const FileInfo& info) const;
+    // Whether the file is not as the link last read or wrote it (changed, or gone); false when the link
+    // has no stamp of it or, for a server file, no connection.
+    bool ChangedElsewhere(const FileInfo& info);
+    // Remembers a stamp seen elsewhere (a tab brought back from the journal of unsaved text).
+    void RememberStamp(const FileInfo& info, const Stamp& stamp);
+    // The stamp of a local file as it is now; none when it cannot be read.
+    static std::optional<Stamp> LocalStamp(const std::string& path);
+
     // The connection; null while not connected.
     std::shared_ptr<RemoteSession> Session() const { return mSession; }
 
@@ -80,10 +96,7 @@ protected:
     virtual bool AskWhereToSave(FileInfo& info);
 
 private:
-    struct Stamp {
-        uint64_t size = 0;
-        int64_t modified = -1;
-    };
+    static std::string StampKey(const FileInfo& info);
     std::shared_ptr<RemoteSession> SessionFor(const ServerAddress& server, bool mayAsk);
     void Run(const std::string& label, const LongWork& work);
     BrowseAnswer Browse(bool save, const std::string& filter, int filterIndex,
@@ -101,7 +114,7 @@ private:
     std::shared_ptr<RemoteSession> mSession;
     std::string mFolder;       // the server folder the dialogs start in
     std::string mLocalFolder;  // the folder of this computer last saved in
-    // Size and time of each server file as this link last read or wrote it.
+    // Size and time of each file as this link last read or wrote it, by StampKey.
     std::map<std::string, Stamp> mStamps;
     std::set<std::string> mNotesShown;
 };
