@@ -67,6 +67,13 @@ TEST_P(DecodeTest, DetectsTheEncodingAndWritesTheSameBytesBack) {
     EXPECT_EQ(detected.Encode(text), c.bytes);
 }
 
+// Told the encoding (as a journal that remembers it is), decoding gives what detecting gave.
+TEST_P(DecodeTest, DecodesTheSameWhenTheEncodingIsKnown) {
+    const DecodeCase& c = GetParam();
+    if (c.charset.empty()) return;
+    EXPECT_EQ(TextEncoding({c.charset, c.bom}).DecodeKnown(c.bytes), c.text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bytes, DecodeTest, testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -78,6 +85,28 @@ TEST(TextEncodingTest, Utf8IsNotCopied) {
     TextEncoding detected;
     std::string text = TextEncoding::Decode(std::move(bytes), detected);
     EXPECT_EQ(text.data(), storage);
+}
+
+TEST(TextEncodingTest, BytesNotInTheKnownEncodingAreRefused) {
+    const std::pair<TextEncoding, std::string> cases[] = {
+        {{"UTF-8", true}, "no BOM"},
+        {{"UTF-8", false}, "a\xC0\xAF"},
+        {{"UTF-16LE", true},
+         "\xFF\xFE"
+         "a"},
+        {{"UTF-16LE", true}, "a\0b\0"s},
+        {{"NO-SUCH-CHARSET", false}, "a"},
+    };
+    for (const auto& [encoding, bytes] : cases)
+        EXPECT_EQ(encoding.DecodeKnown(bytes), std::nullopt) << encoding.charset << " " << bytes;
+}
+
+TEST(TextEncodingTest, KnownUtf8IsNotCopied) {
+    std::string bytes(1 << 20, 'a');
+    const char* storage = bytes.data();
+    std::optional<std::string> text = TextEncoding{}.DecodeKnown(std::move(bytes));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->data(), storage);
 }
 
 // The detector reads only the start of a large file; the verdict must still cover all of it.

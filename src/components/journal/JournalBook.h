@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,10 +40,9 @@ public:
     // Makes root (0700) and a folder of this program's own under it, and locks that folder. Raises a
     // Failure naming the folder when it cannot. onProblem hears, on the writer's thread, why the journal
     // could not be written (a full disk); the writer goes on trying with later records.
-    explicit JournalBook(std::filesystem::path root,
-                         std::function<void(const std::string&)> onProblem = {});
+    explicit JournalBook(std::filesystem::path root, std::function<void(const std::string&)> onProblem = {});
     // Writes what was handed over and stops the writer. Journals not dropped stay on disk for the next
-    // program to recover; the folder goes once it holds none.
+    // program to recover; the folder goes once it holds none. The book's TabJournals must go before it.
     ~JournalBook();
     JournalBook(const JournalBook&) = delete;
     JournalBook& operator=(const JournalBook&) = delete;
@@ -59,6 +59,7 @@ public:
     static bool Restore(const OrphanJournal& orphan, TextBlock& block, std::string& why);
     // Takes an orphan over: its files move into this book's folder, the dropped records are cut off, and
     // later edits of the tab go on after the kept ones. The orphan's folder goes once it is empty.
+    // Nothing when its files cannot be moved (another program took them, or its base is gone).
     std::unique_ptr<TabJournal> Adopt(const OrphanJournal& orphan);
     // Moves an orphan that cannot be restored out of the way (root/unreadable/), so it is not tried again
     // and not lost either.
@@ -73,6 +74,10 @@ private:
     struct Work;
     void Post(Work work);
     void WriteLoop();
+    // The lock of an orphan's folder, taken when first read and held until the folder is emptied or the
+    // book ends: -1 when another program holds it.
+    int OrphanLock(const std::filesystem::path& folder);
+    void ReleaseIfEmpty(const std::filesystem::path& folder);
 
     std::filesystem::path mRoot;
     std::filesystem::path mFolder;
@@ -86,5 +91,7 @@ private:
     uint64_t mPosted = 0;
     uint64_t mWritten = 0;
     bool mStopping = false;
+    bool mFlushWanted = false;  // the writer skips its wait for more items
+    std::map<std::filesystem::path, int> mOrphanLocks;
     std::thread mWriter;
 };

@@ -86,6 +86,7 @@ public:
     uint64_t Serial() const { return mSerial; }
 
 private:
+    friend class JournalBook;
     JournalBook& mBook;
     std::filesystem::path mFile;
     uint64_t mSerial;

@@ -166,6 +166,19 @@ std::string TextEncoding::Decode(std::string bytes, TextEncoding& detected) {
     return Latin1ToUtf8(view);
 }
 
+std::optional<std::string> TextEncoding::DecodeKnown(std::string bytes) const {
+    std::string_view bomBytes = bom ? BomOf(charset) : std::string_view();
+    if (!std::string_view(bytes).starts_with(bomBytes)) return std::nullopt;
+    if (SameIgnoringCase(charset, "UTF-8")) {
+        bytes.erase(0, bomBytes.size());
+        if (!Utf8::IsValid(bytes)) return std::nullopt;
+        return bytes;
+    }
+    std::string_view view = std::string_view(bytes).substr(bomBytes.size());
+    if (SameIgnoringCase(charset, kLatin1)) return Latin1ToUtf8(view);
+    return Convert("UTF-8", charset, view);
+}
+
 std::string TextEncoding::Encode(const std::string& utf8) const {
     std::string out(bom ? BomOf(charset) : std::string_view());
     if (SameIgnoringCase(charset, "UTF-8")) return out + utf8;

@@ -1,0 +1,27 @@
+#include "components/journal/Crc32.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> kTable = MakeTable();
+
+}  // namespace
+
+uint32_t Crc32(std::string_view bytes, uint32_t crc) {
+    crc = ~crc;
+    for (unsigned char byte : bytes)
+        crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
