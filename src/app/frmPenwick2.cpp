@@ -240,7 +240,8 @@ void frmPenwick2::Initialize() {
     AddTab();
     // Unsaved text left by a Penwick that no longer runs comes back once the window is up.
     if (mJournal)
-        QMetaObject::invokeMethod(this, [this] { Guarded([this] { RecoverJournals(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { RecoverJournals(); }); }, Qt::QueuedConnection);
     else if (!mJournalProblem.isEmpty())
         SetStatusText(mJournalProblem);
 }

@@ -73,7 +73,8 @@ void frmPenwick2::SwitchToTab(int32_t n) {
     SaveViewState(mCurrentTab);
     const FileInfo& info = r.File->GetFileInfo();
     QString status = QString::fromStdString(info.IsRemote() ? info.RemotePath() : info.FullPath());
-    if (!r.Notice.empty()) status += (status.isEmpty() ? QString() : QStringLiteral("  ")) + QString::fromStdString(r.Notice);
+    if (!r.Notice.empty())
+        status += (status.isEmpty() ? QString() : QStringLiteral("  ")) + QString::fromStdString(r.Notice);
     SetStatusText(status);
     mTabsStrip->SetTabColor(r.Document->View()->ViewColor());
     mTabsStrip->SetTabAccentColor(mAccentColor);

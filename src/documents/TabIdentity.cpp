@@ -15,8 +15,9 @@ template <class N> std::optional<N> Number(const std::string& text) {
 
 JournalIdentity TabIdentity::ToJournal() const {
     JournalIdentity out;
-    if (file.NamesFile()) out.emplace_back(file.IsRemote() ? "server-file" : "file",
-                                           file.IsRemote() ? file.RemotePath() : file.FullPath());
+    if (file.NamesFile())
+        out.emplace_back(file.IsRemote() ? "server-file" : "file",
+                         file.IsRemote() ? file.RemotePath() : file.FullPath());
     out.emplace_back("charset", encoding.charset);
     out.emplace_back("bom", encoding.bom ? "1" : "0");
     out.emplace_back("kind", kind);

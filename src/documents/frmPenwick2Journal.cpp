@@ -30,7 +30,8 @@ void frmPenwick2::OpenJournal() {
         mJournal = std::make_unique<JournalBook>(mEnvironment.journalFolder.toStdString(), tell);
     } catch (const std::exception& failure) {
         // Editing goes on without it; the user learns why.
-        mJournalProblem = QStringLiteral("Unsaved text cannot be kept safe: ") + QString::fromUtf8(failure.what());
+        mJournalProblem =
+            QStringLiteral("Unsaved text cannot be kept safe: ") + QString::fromUtf8(failure.what());
         qWarning().noquote() << mJournalProblem;
     }
 }
@@ -66,11 +67,13 @@ void frmPenwick2::SyncTabText(TabRecord& r, TabView& view) {
                 [&](size_t position, const std::string& text) { journal.Insert(position, text); },
                 [&](size_t position, size_t length) { journal.Erase(position, length); });
         } catch (const std::exception& failure) {
-            SetStatusText(QStringLiteral("Unsaved text cannot be kept safe: ") + QString::fromUtf8(failure.what()));
+            SetStatusText(QStringLiteral("Unsaved text cannot be kept safe: ") +
+                          QString::fromUtf8(failure.what()));
         }
     }
     view.SyncText(r.Document->Content());
-    if (r.Journal && r.Journal->NeedsRebase()) r.Journal->Rebase(JournalBase::OfText(r.Document->Content().Text()));
+    if (r.Journal && r.Journal->NeedsRebase())
+        r.Journal->Rebase(JournalBase::OfText(r.Document->Content().Text()));
 }
 
 void frmPenwick2::JournalViewPlace(TabRecord& r) {
@@ -112,7 +115,8 @@ int frmPenwick2::RecoverJournals() {
         said << QStringLiteral("%1 journal(s) of unsaved text could not be read; they are kept in %2.")
                     .arg(setAside)
                     .arg(mEnvironment.journalFolder + QStringLiteral("/unreadable"));
-    if (mCurrentTab > 0 && !Tab(mCurrentTab).Notice.empty()) said << QString::fromStdString(Tab(mCurrentTab).Notice);
+    if (mCurrentTab > 0 && !Tab(mCurrentTab).Notice.empty())
+        said << QString::fromStdString(Tab(mCurrentTab).Notice);
     if (!said.isEmpty()) SetStatusText(said.join(QLatin1Char(' ')));
     return recovered;
 }
@@ -120,16 +124,18 @@ int frmPenwick2::RecoverJournals() {
 bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::string& why) {
     const TabIdentity identity = TabIdentity::FromJournal(orphan.identity);
     // The empty tab Penwick starts with takes the first recovered text.
-    const bool reuse = first && mTabCount == 1 && Tab(1).Modified == No && !Tab(1).File->GetFileInfo().NamesFile() &&
-                       Tab(1).Document->Content().Size() == 0;
+    const bool reuse = first && mTabCount == 1 && Tab(1).Modified == No &&
+                       !Tab(1).File->GetFileInfo().NamesFile() && Tab(1).Document->Content().Size() == 0;
     std::shared_ptr<EditDocument> fresh;
     AttachDocument(fresh, identity.file.Extension(), identity.file.FilePath());
     EditDocument& d = *fresh;
     bool restored = false;
-    const QString name = QString::fromStdString(identity.file.NamesFile() ? identity.file.FileName() : "untitled");
+    const QString name =
+        QString::fromStdString(identity.file.NamesFile() ? identity.file.FileName() : "untitled");
     try {
-        mPlatform.RunWork(this, QStringLiteral("Recovering the unsaved text of ") + name,
-                          [&](const TransferProgress&) { restored = JournalBook::Restore(orphan, d.Content(), why); });
+        mPlatform.RunWork(
+            this, QStringLiteral("Recovering the unsaved text of ") + name,
+            [&](const TransferProgress&) { restored = JournalBook::Restore(orphan, d.Content(), why); });
     } catch (const std::exception& failure) {
         why = failure.what();
     }
@@ -179,7 +185,8 @@ void frmPenwick2::ReconnectRecovered(TabRecord& r, const TabIdentity& identity) 
             return;
         }
         if (r.File->ChangedElsewhere(info))
-            r.Notice = "Recovered " + name + " has changed " + (info.IsRemote() ? "on the server" : "on disk") +
+            r.Notice = "Recovered " + name + " has changed " +
+                       (info.IsRemote() ? "on the server" : "on disk") +
                        " since; your recovered text is kept and nothing is written until you save.";
     } catch (const std::exception& failure) {
         r.Notice = "Recovered " + name + " could not be checked: " + failure.what();

@@ -51,7 +51,9 @@ TEST_F(JournalRecovery, ChangedTabsComeBackChangedAndTheirFilesAreNotTouched) {
     QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_End);
     Type("!");
     window->mnuNew_Click();
-    Type("fresh text\nsecond line");
+    Type("fresh text");
+    QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_Return);
+    Type("second line");
     QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_Backspace);
     GoAway();
 
@@ -93,11 +95,11 @@ TEST_F(JournalRecovery, TheStatusBarSaysHowManyAndWhetherTheFileChangedSince) {
 
     Begin();
     ASSERT_EQ(window->TabCount(), 1);
-    EXPECT_EQ(Shown(1), QStringLiteral("mine one\n"));
     EXPECT_TRUE(window->StatusText().contains(QStringLiteral("Recovered 1 tab with unsaved text.")))
         << window->StatusText().toStdString();
     EXPECT_TRUE(window->StatusText().contains(QStringLiteral("has changed on disk since")))
         << window->StatusText().toStdString();
+    EXPECT_EQ(Shown(1), QStringLiteral("mine one\n"));
     EXPECT_EQ(ReadFile(one), "someone else's\n");
 }
 

@@ -17,6 +17,7 @@
 #include "platform/QtPlatform.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
 
@@ -105,12 +106,19 @@ void PressAndReport(frmPenwick2& window, std::mt19937& random) {
     const long caretBefore = Send(editor, QsciScintillaBase::SCI_GETCURRENTPOS);
     static const QStringList typed = {"a", "b", "x", " ", "$", ";", "{", "}", "é", "€", "ß", "z", "1"};
     const int pick = std::uniform_int_distribution<int>(0, 19)(random);
-    if (pick < 3)
+    if (pick < 3) {
         QTest::keyClick(editor, Qt::Key_Backspace);
-    else if (pick < 5)
+    } else if (pick < 5) {
         QTest::keyClick(editor, Qt::Key_Return);
-    else
-        QTest::keyClicks(editor, typed[pick % typed.size()]);
+    } else {
+        // A key that types a character, as the keyboard sends it (é and € too, which QTest's ASCII
+        // helpers cannot).
+        const QString text = typed[pick % typed.size()];
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+    }
     QCoreApplication::processEvents();
     const long lengthAfter = Send(editor, QsciScintillaBase::SCI_GETLENGTH);
     const long caretAfter = Send(editor, QsciScintillaBase::SCI_GETCURRENTPOS);
@@ -151,7 +159,8 @@ void PressAndReport(frmPenwick2& window, std::mt19937& random) {
         const int keys = std::uniform_int_distribution<int>(3, 25)(random);
         for (int k = 0; k < keys; ++k) {
             PressAndReport(window, random);
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 12)(random)));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 12)(random)));
         }
     }
 }
@@ -191,16 +200,24 @@ struct Typist {
     std::string pending;
 };
 
+// The children's own messages (the platform's notes) go to a log in the folder, not among the loop's lines.
+void QuietChild(const fs::path& folder) {
+    const int log = open((folder / "children.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (log >= 0) dup2(log, STDERR_FILENO);
+}
+
 Typist StartTypist(const fs::path& folder, unsigned seed) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) std::_Exit(2);
     Typist typist;
     typist.pid = fork();
     if (typist.pid == 0) {
+        QuietChild(folder);
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        execl("/proc/self/exe", "typing_loop", "--type", folder.c_str(), std::to_string(seed).c_str(), nullptr);
+        execl("/proc/self/exe", "typing_loop", "--type", folder.c_str(), std::to_string(seed).c_str(),
+              nullptr);
         std::_Exit(127);
     }
     close(pipeEnds[1]);
@@ -286,7 +303,8 @@ std::string Document() {
     std::string text;
     text.reserve(kDocumentBytes + 128);
     for (long line = 1; text.size() < kDocumentBytes; ++line)
-        text += "[15-Dec-2026 10:00:00 UTC] PHP Notice: line " + std::to_string(line) + " — undefined index\n";
+        text +=
+            "[15-Dec-2026 10:00:00 UTC] PHP Notice: line " + std::to_string(line) + " — undefined index\n";
     return text;
 }
 
@@ -299,6 +317,7 @@ int Run(const fs::path& folder, int kills) {
     original.SetText(document);
     std::mt19937 random(20261215);
     int recovered = 0, lost = 0, damaged = 0, written = 0;
+    size_t typed = 0;
     for (int kill = 0; kill < kills; ++kill) {
         fs::remove_all(JournalPath(folder));
         for (int tab : {1, 2})
@@ -316,11 +335,18 @@ int Run(const fs::path& folder, int kills) {
         const auto killed = Clock::now();
         int status = 0;
         waitpid(typist.pid, &status, 0);
-        Read(typist, Clock::now() + std::chrono::milliseconds(50), edits, nullptr);  // written before the kill
+        if (!WIFSIGNALED(status)) {
+            std::fprintf(stderr, "typing_loop: the typist stopped by itself; see %s\n",
+                         (folder / "children.log").c_str());
+            return 2;
+        }
+        Read(typist, Clock::now() + std::chrono::milliseconds(50), edits,
+             nullptr);  // written before the kill
         close(typist.output);
 
         const pid_t checker = fork();
         if (checker == 0) {
+            QuietChild(folder);
             execl("/proc/self/exe", "typing_loop", "--check", folder.c_str(), nullptr);
             std::_Exit(127);
         }
@@ -330,6 +356,7 @@ int Run(const fs::path& folder, int kills) {
             ++damaged;
             continue;
         }
+        typed += edits[1].size() + edits[2].size();
         bool whole = true, late = false;
         for (int tab : {1, 2}) {
             const bool has = fs::exists(RecoveredPath(folder, tab));
@@ -342,16 +369,18 @@ int Run(const fs::path& folder, int kills) {
                 ++due;
             if (held == -1) {
                 whole = false;
-                std::fprintf(stderr, "typing_loop: kill %d: tab %d holds a text that was never typed\n", kill + 1,
-                             tab);
+                std::fprintf(stderr, "typing_loop: kill %d: tab %d holds a text that was never typed\n",
+                             kill + 1, tab);
             } else if (held == -2 ? due > 0 : held < static_cast<long>(due)) {
                 late = true;
-                std::fprintf(stderr, "typing_loop: kill %d: tab %d lost keystrokes older than a second (%ld of %zu)\n",
-                             kill + 1, tab, held, due);
+                std::fprintf(
+                    stderr, "typing_loop: kill %d: tab %d lost keystrokes older than a second (%ld of %zu)\n",
+                    kill + 1, tab, held, due);
             }
         }
         if (fs::file_size(DocumentPath(folder)) != document.size() ||
-            fs::last_write_time(DocumentPath(folder)) != documentTime || ReadAll(DocumentPath(folder)) != document) {
+            fs::last_write_time(DocumentPath(folder)) != documentTime ||
+            ReadAll(DocumentPath(folder)) != document) {
             ++written;
             WriteAll(DocumentPath(folder), document);
         }
@@ -363,10 +392,10 @@ int Run(const fs::path& folder, int kills) {
             ++recovered;
     }
     fs::remove_all(JournalPath(folder));
-    std::printf("crash_loop typing: %d kills, %d recovered, %d lost beyond 1 s, %d damaged", kills, recovered, lost,
-                damaged);
+    std::printf("crash_loop typing: %d kills, %d recovered, %d lost beyond 1 s, %d damaged", kills, recovered,
+                lost, damaged);
     if (written > 0) std::printf(", %d files written", written);
-    std::printf("\n");
+    std::printf("; %zu keystrokes typed\n", typed);
     return lost == 0 && damaged == 0 && written == 0 ? 0 : 1;
 }
 
