@@ -170,7 +170,7 @@ CURLcode RemoteRequests::Fetch(const std::string& path, std::string& bytes, cons
 }
 
 CURLcode RemoteRequests::Send(const std::string& path, std::string_view bytes,
-                              const TransferProgress& progress, int newFilePermissions) {
+                              const TransferProgress& progress) {
     std::string url = mAddress.UrlFor(path);
     Source source{bytes};
     ProgressState state{&progress, true, &mCallbackError};
@@ -182,8 +182,6 @@ CURLcode RemoteRequests::Send(const std::string& path, std::string_view bytes,
         curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
         curl_easy_setopt(h, CURLOPT_READFUNCTION, &OnRead);
         curl_easy_setopt(h, CURLOPT_READDATA, &source);
-        if (newFilePermissions >= 0)
-            curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, static_cast<long>(newFilePermissions));
         WatchProgress(h, state);
     });
 }

@@ -121,7 +121,7 @@ std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
     std::vector<RemoteListedEntry> listed;
     CURLcode code = mImpl->requests.ListFolder(folder, listed);
     bool missing = code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_FTP_COULDNT_RETR_FILE;
-    if (missing && mAddress.protocol != Protocol::Sftp) {
+    if (missing) {
         // An empty folder and a missing one look alike in an FTP listing: ask the server which it is.
         CURLcode there = mImpl->requests.Run({mImpl->requests.FolderCommand(folder)});
         if (there != CURLE_OK && there != CURLE_QUOTE_ERROR) mImpl->Raise("Cannot list", folder, there);
