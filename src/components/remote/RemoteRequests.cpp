@@ -88,7 +88,7 @@ long OnFtpEntry(const void* info, void* entries, int) {
         listed.entry.name = file->filename ? file->filename : "";
         listed.entry.isFolder = file->filetype == CURLFILETYPE_DIRECTORY;
         listed.isLink = listed.entry.isLink = file->filetype == CURLFILETYPE_SYMLINK;
-        if (listed.isLink && file->strings.target) listed.linkTarget = file->strings.target;
+        if (listed.isLink && file->strings.target) listed.entry.linkTarget = file->strings.target;
         if (file->flags & CURLFINFOFLAG_KNOWN_SIZE) listed.entry.size = static_cast<uint64_t>(file->size);
         if (file->flags & CURLFINFOFLAG_KNOWN_PERM) listed.permissions = static_cast<int>(file->perm & 07777);
         if (file->strings.time)

@@ -134,6 +134,12 @@ std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
     for (const RemoteListedEntry& item : listed)
         if (item.entry.name != "." && item.entry.name != ".." && !item.entry.name.empty())
             entries.push_back(item.entry);
+    // An FTP listing does not say what a link points at: a link the server lets us enter is a folder.
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (RemoteEntry& entry : entries)
+        if (entry.isLink)
+            entry.isFolder =
+                mImpl->requests.Run({mImpl->requests.FolderCommand(base + entry.name)}) == CURLE_OK;
     RemoteListing::Sort(entries);
     return entries;
 }

@@ -107,8 +107,7 @@ bool RemoteSession::Impl::CreatePrivately(const std::string& temporary, const st
 
 std::string RemoteSession::Impl::StepCause(const std::string& step, CURLcode code) const {
     std::string cause = connection.Cause(code);
-    if (IsServerReply(cause))
-        return "the server refused to " + step + ": " + cause;
+    if (IsServerReply(cause)) return "the server refused to " + step + ": " + cause;
     return "could not " + step + ": " + cause;
 }
 
@@ -135,7 +134,7 @@ std::string RemoteSession::Impl::SaveTarget(const std::string& path, RemoteStat&
         for (const RemoteListedEntry& entry : folder)
             if (entry.isLink && entry.entry.name == NameOf(current)) link = &entry;
         if (!link) return current;
-        pointsTo = link->linkTarget;
+        pointsTo = link->entry.linkTarget;
         if (pointsTo.empty() || hops == 8)
             throw Failure("Cannot save " + FullPath(path) +
                           ": it is a link whose file the server does not show.");
