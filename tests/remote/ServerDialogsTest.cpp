@@ -24,7 +24,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 // A keychain that keeps nothing: these tests must not touch the user's own.
@@ -188,11 +193,12 @@ protected:
 };
 
 TEST_P(ServerBrowserOnServers, ShowsLinksAndEntersALinkToAFolder) {
-    QStringList shown, tips, inside;
+    QStringList shown, sizes, tips, inside;
     WhenShown("serverBrowser", [&](QDialog* browser) {
         auto* files = browser->findChild<QTreeWidget*>("files");
         for (int i = 0; i < files->topLevelItemCount(); ++i) {
             shown << files->topLevelItem(i)->text(0);
+            sizes << files->topLevelItem(i)->text(1);
             tips << files->topLevelItem(i)->toolTip(0);
         }
         files->setCurrentItem(files->topLevelItem(0));
@@ -205,6 +211,8 @@ TEST_P(ServerBrowserOnServers, ShowsLinksAndEntersALinkToAFolder) {
 
     EXPECT_EQ(shown,
               QStringList({"current → releases", "releases", "index.php → releases/index.php", "notes.txt"}));
+    // A link to a file has that file's size, not the length of the path the link holds.
+    EXPECT_EQ(sizes, QStringList({"", "", TransferRunner::SizeText(12), TransferRunner::SizeText(5)}));
     EXPECT_EQ(tips, QStringList({"Symbolic link", "", "Symbolic link", ""}));
     EXPECT_EQ(inside, QStringList({"index.php"}));
     EXPECT_TRUE(platform.boxes.empty()) << platform.BoxTexts().join('\n').toStdString();

@@ -51,6 +51,16 @@ RemoteStat RemoteSession::Impl::Look(const std::string& path, bool& isFolder,
     return stat;
 }
 
+// An FTP listing tells of a link only itself: its size is the length of the path it holds. A link the
+// server lets us enter is a folder; the size of a link to a file is that file's.
+void RemoteSession::Impl::LookThrough(const std::string& path, RemoteEntry& link) {
+    link.isFolder = requests.Run({requests.FolderCommand(path)}) == CURLE_OK;
+    link.size = 0;  // a folder, or a link to nothing
+    RemoteStat target;
+    bool sizeKnown = false;
+    if (!link.isFolder && requests.Probe(path, target, sizeKnown) == CURLE_OK) link.size = target.size;
+}
+
 void RemoteSession::Impl::DeleteQuietly(const std::string& path) {
     try {
         requests.Run({requests.DeleteCommand(path)});
@@ -134,12 +144,9 @@ std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
     for (const RemoteListedEntry& item : listed)
         if (item.entry.name != "." && item.entry.name != ".." && !item.entry.name.empty())
             entries.push_back(item.entry);
-    // An FTP listing does not say what a link points at: a link the server lets us enter is a folder.
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (RemoteEntry& entry : entries)
-        if (entry.isLink)
-            entry.isFolder =
-                mImpl->requests.Run({mImpl->requests.FolderCommand(base + entry.name)}) == CURLE_OK;
+        if (entry.isLink) mImpl->LookThrough(base + entry.name, entry);
     RemoteListing::Sort(entries);
     return entries;
 }
