@@ -2,10 +2,10 @@
 // "Upload Portal": a window over its owner that uploads local files, chosen (several at once) or dropped on
 // it, into one server folder. Before a run it lists the folder once and asks before replacing each file
 // that is already there (a link there is named as one: the upload writes the file it points to). Each file
-// is read whole and written with RemoteSession::Upload (as safe as a
-// save). The queue runs on a worker thread and the window stays usable meanwhile; Cancel stops the transfer
-// under way (its progress answers false) and leaves the rest waiting. The session must not be used by anyone
-// else while the portal uploads; give the portal a session of its own.
+// is read whole and written with RemoteSession::Upload (as safe as a save). The queue runs on a worker
+// thread and the window stays usable meanwhile; Cancel stops the transfer under way (its progress answers
+// false) and leaves the rest waiting. The session must not be used by anyone else while the portal uploads;
+// give the portal a session of its own.
 #include "components/remote/RemoteSession.h"
 
 #include <QString>
