@@ -413,6 +413,9 @@ TEST_F(UserStories, EscapeStopsASaveToASlowServer) {
     desktop.Key("alt+n ctrl+a");
     desktop.Type("big.txt");
     desktop.Key("Return");
+    const std::string replace = AwaitBox();  // the server has a big.txt already
+    desktop.Key("alt+y");
+    ASSERT_TRUE(desktop.WaitUntilGone(replace));
     ASSERT_TRUE(desktop.WaitUntilGone(browser));
     const std::string progress = AwaitProgress();
     desktop.Key("Escape");

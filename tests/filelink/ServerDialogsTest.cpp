@@ -376,6 +376,11 @@ RemoteEntry File(const char* name, uint64_t size = 100) {
     return {name, false, size, 1700000000};
 }
 
+// A symbolic link; target "" is one whose target the server did not say.
+RemoteEntry Link(const char* name, bool toFolder, const char* target) {
+    return {name, toFolder, 0, 1700000000, true, target};
+}
+
 // A made-up server: its folders and what each holds. Listing a folder it lacks fails.
 struct FakeServer {
     std::map<std::string, std::vector<RemoteEntry>> folders = {
@@ -384,6 +389,10 @@ struct FakeServer {
          {File("index.php", 2048), File("Style.CSS"), Folder("zeta"), File("about.HTML"), Folder("img"),
           Folder("."), Folder("..")}},
         {"/htdocs/img/", {File("logo.png")}},
+        {"/site/",
+         {Link("current", true, "releases/2"), Folder("releases"),
+          Link("index.php", false, "releases/2/index.php"), Link("old.php", false, "")}},
+        {"/site/current/", {File("index.php")}},
     };
     std::vector<std::string> listed;
 
@@ -531,7 +540,8 @@ TEST_F(ServerBrowserTest, AnswersTheChosenPathOrNothing) {
          [](ServerBrowser* b) { QTest::keyClick(Child<QLineEdit>(b, "name"), Qt::Key_Return); }, true,
          "/htdocs/new.php"},
         {"save over a file picked in the list", Request("/htdocs/", true, "new.php"),
-         [](ServerBrowser* b) {
+         [this](ServerBrowser* b) {
+             platform.AnswerMsgBox(MsgAnswer::Yes);
              Select(b, "index.php");
              EXPECT_EQ(Child<QLineEdit>(b, "name")->text(), "index.php");
              QTest::keyClick(Child<QLineEdit>(b, "name"), Qt::Key_Return);
@@ -554,5 +564,101 @@ TEST_F(ServerBrowserTest, AnswersTheChosenPathOrNothing) {
         EXPECT_EQ(browser->result() == QDialog::Accepted ? browser->Chosen() : std::string(), c.chosen)
             << c.what;
     }
-    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_EQ(platform.BoxTexts(), QStringList({"index.php already exists on the server. Replace it?"}));
+    EXPECT_TRUE(platform.ScriptUsedUp());
+}
+
+TEST_F(ServerBrowserTest, ShowsLinksAsLinksAndOpensWhatTheyPointTo) {
+    const auto browser = Open(Request("/site/"));
+    EXPECT_EQ(Shown(browser.get()), QStringList({"current → releases/2", "releases",
+                                                 "index.php → releases/2/index.php", "old.php"}));
+    auto* files = Child<QTreeWidget>(browser.get(), "files");
+    QStringList tips;
+    for (int i = 0; i < files->topLevelItemCount(); ++i)
+        tips << files->topLevelItem(i)->toolTip(0);
+    EXPECT_EQ(tips, QStringList({"Symbolic link", "", "Symbolic link", "Symbolic link"}));
+
+    Select(browser.get(), "current → releases/2");
+    QTest::keyClick(files, Qt::Key_Return);
+    EXPECT_EQ(browser->Folder(), "/site/current/") << "a link to a folder opens as the folder";
+    QTest::mouseClick(Child<QPushButton>(browser.get(), "up"), Qt::LeftButton);
+    Select(browser.get(), "index.php → releases/2/index.php");
+    QTest::keyClick(files, Qt::Key_Return);
+    EXPECT_EQ(browser->result(), QDialog::Accepted);
+    EXPECT_EQ(browser->Chosen(), "/site/index.php")
+        << "the link's own path: reading and saving go through it";
+
+    // Saving over a link says where the text goes.
+    platform.AnswerMsgBox(MsgAnswer::No);
+    platform.AnswerMsgBox(MsgAnswer::No);
+    const auto saving = Open(Request("/site/", true, "new.php"));
+    for (const char* name : {"index.php → releases/2/index.php", "old.php"}) {
+        Select(saving.get(), name);
+        QTest::keyClick(Child<QLineEdit>(saving.get(), "name"), Qt::Key_Return);
+    }
+    EXPECT_EQ(
+        platform.BoxTexts(),
+        QStringList({"index.php already exists on the server as a link to releases/2/index.php. Replace "
+                     "the file it points to?",
+                     "old.php already exists on the server as a symbolic link. Replace the file it points "
+                     "to?"}));
+    EXPECT_TRUE(saving->isVisible());
+}
+
+// A path typed in the path line: a folder is shown, a file is opened or saved over as if chosen in the
+// list, and a path that is nowhere is named in the report.
+TEST_F(ServerBrowserTest, APathTypedInThePathLineOpensTheFolderOrTheFileItNames) {
+    struct Case {
+        const char* typed;
+        bool save;
+        std::vector<MsgAnswer> answers;
+        bool accepted;
+        std::string chosen;  // accepted: the answer; else the folder shown afterwards
+        QStringList boxes;
+    } cases[] = {
+        {"/htdocs/index.php", false, {}, true, "/htdocs/index.php", {}},
+        {"index.php", false, {}, true, "/htdocs/index.php", {}},
+        {"/htdocs/img", false, {}, false, "/htdocs/img/", {}},
+        {"/site/current", false, {}, false, "/site/current/", {}},
+        {"/site/old.php", false, {}, true, "/site/old.php", {}},
+        {"/htdocs/nothing.php",
+         false,
+         {},
+         false,
+         "/htdocs/",
+         {"/htdocs/nothing.php does not exist on ftp://anna@example.org."}},
+        {"/gone/index.php", false, {}, false, "/htdocs/", {"Cannot list /gone/: no such folder."}},
+        {"/htdocs/index.php",
+         true,
+         {MsgAnswer::Yes},
+         true,
+         "/htdocs/index.php",
+         {"index.php already exists on the server. Replace it?"}},
+        {"/htdocs/img/logo.png",
+         true,
+         {MsgAnswer::No},
+         false,
+         "/htdocs/img/",
+         {"logo.png already exists on the server. Replace it?"}},
+        {"/htdocs/img/new.png", true, {}, true, "/htdocs/img/new.png", {}},
+        {"/gone/new.php", true, {}, false, "/htdocs/", {"Cannot list /gone/: no such folder."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.save ? " (save)" : " (open)"));
+        platform.boxes.clear();
+        for (MsgAnswer answer : c.answers)
+            platform.AnswerMsgBox(answer);
+        const auto browser = Open(Request("/htdocs/", c.save, "offered.php"));
+        Type(browser.get(), "path", c.typed);
+        QTest::keyClick(Child<QLineEdit>(browser.get(), "path"), Qt::Key_Return);
+
+        EXPECT_EQ(browser->result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(browser->isVisible(), !c.accepted);
+        EXPECT_EQ(c.accepted ? browser->Chosen() : browser->Folder(), c.chosen);
+        if (!c.accepted) {
+            EXPECT_EQ(Child<QLineEdit>(browser.get(), "path")->text().toStdString(), c.chosen);
+        }
+        EXPECT_EQ(platform.BoxTexts(), c.boxes);
+        EXPECT_TRUE(platform.ScriptUsedUp());
+    }
 }

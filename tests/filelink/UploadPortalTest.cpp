@@ -6,6 +6,7 @@
 #include "components/base/Failure.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -36,6 +37,7 @@ namespace {
 struct FakeServer {
     std::mutex mutex;
     std::map<std::string, std::string> files;
+    std::map<std::string, std::string> links;  // path: what the link there holds ("" unknown)
     std::vector<std::string> order;
     std::string refuse;
     bool unlistable = false;
@@ -46,11 +48,17 @@ struct FakeServer {
             std::lock_guard lock(mutex);
             ++listings;
             if (unlistable) throw Failure("Cannot list " + folder + ": there is no such folder.");
-            std::vector<std::string> names;
+            std::vector<RemoteEntry> there;
             for (const auto& [path, bytes] : files)
-                if (path.rfind(folder, 0) == 0 && path.find('/', folder.size()) == std::string::npos)
-                    names.push_back(path.substr(folder.size()));
-            return names;
+                if (path.rfind(folder, 0) == 0 && path.find('/', folder.size()) == std::string::npos) {
+                    RemoteEntry entry;
+                    entry.name = path.substr(folder.size());
+                    const auto link = links.find(path);
+                    entry.isLink = link != links.end();
+                    if (entry.isLink) entry.linkTarget = link->second;
+                    there.push_back(entry);
+                }
+            return there;
         };
     }
 
@@ -264,4 +272,32 @@ TEST_F(UploadPortalTest, OpensOverTheWindowItWasOpenedFromAndInFrontOfIt) {
     EXPECT_EQ(over->parentWidget(), &main);
     const QPoint offset = over->frameGeometry().center() - main.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+}
+
+// Links are named as links: a local one in the queue, and one already in the server folder when the
+// portal asks before writing through it.
+TEST_F(UploadPortalTest, LinksOnEitherSideShowAsLinks) {
+    Write(dir, "real.css", "p {}\n");
+    QFile::link("real.css", dir.filePath("style.css"));
+    server.files = {{"/htdocs/index.php", "old"}, {"/htdocs/old.php", "old"}};
+    server.links = {{"/htdocs/index.php", "releases/index.php"}, {"/htdocs/old.php", ""}};
+    portal.AddFiles(
+        {Write(dir, "index.php", "new"), Write(dir, "old.php", "new"), dir.filePath("style.css")});
+    auto* queue = portal.findChild<QTreeWidget*>("queue");
+
+    EXPECT_EQ(Column(portal, 0), QStringList({"index.php", "old.php", "style.css → real.css"}));
+    EXPECT_EQ(queue->topLevelItem(0)->toolTip(0), QDir::toNativeSeparators(dir.filePath("index.php")));
+    EXPECT_EQ(queue->topLevelItem(2)->toolTip(0),
+              "Symbolic link\n" + QDir::toNativeSeparators(dir.filePath("style.css")));
+    platform.AnswerChoice(0);
+    platform.AnswerChoice(0);
+    ASSERT_TRUE(RunQueue(portal));
+
+    ASSERT_EQ(platform.choicesAsked.size(), 2u);
+    EXPECT_EQ(platform.choicesAsked[0][0], "index.php already exists on the server as a link to "
+                                           "releases/index.php. Replace the file it points to?");
+    EXPECT_EQ(platform.choicesAsked[1][0],
+              "old.php already exists on the server as a symbolic link. Replace the file it points to?");
+    EXPECT_EQ(server.files["/htdocs/style.css"], "p {}\n");
+    EXPECT_EQ(Column(portal, 2), QStringList({"done", "done", "done"}));
 }

@@ -1,6 +1,7 @@
 // Saving over FTP and FTPS as real servers behave: the temporary copy is never more open than the file,
 // refusals are told in the server's words without a new login, no temporary copy outlives a save, an idle
 // connection the server dropped is made again quietly, and links stay links.
+#include "FailureOf.h"
 #include "RemoteSessionTest.h"
 
 #include "components/base/Failure.h"
@@ -31,17 +32,6 @@ std::string Filler(size_t size) {
 int ModeOf(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
-// The failure operation raises, by its description.
-std::string FailureOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const Failure& failure) {
-        return failure.Description();
-    }
-    ADD_FAILURE() << "no Failure";
-    return {};
 }
 
 bool IsTemporaryCopy(const std::string& name, const std::string& of) {

@@ -40,7 +40,7 @@ TEST(RemoteSessionListingTest, LinesReadAsEntries) {
         EXPECT_EQ(listed.entry.isFolder, c.isFolder);
         EXPECT_EQ(listed.isLink, c.isLink);
         EXPECT_EQ(listed.entry.isLink, c.isLink);
-        EXPECT_EQ(listed.linkTarget, c.linkTarget);
+        EXPECT_EQ(listed.entry.linkTarget, c.linkTarget);
         EXPECT_EQ(listed.entry.size, c.size);
         EXPECT_EQ(listed.permissions, c.permissions);
         EXPECT_EQ(listed.entry.modified, c.modified);

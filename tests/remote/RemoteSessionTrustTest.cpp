@@ -1,5 +1,6 @@
 // Servers that cannot prove who they are: an FTPS certificate no CA vouches for and SFTP host keys that are
 // new or have changed. The user is asked once, the answer is kept, and a refusal sends no password.
+#include "FailureOf.h"
 #include "RemoteSessionTest.h"
 #include "ServerProcess.h"
 
@@ -25,16 +26,6 @@ std::string PinOf(const std::string& certificate) {
                                                "' -pubkey -noout | openssl pkey -pubin -outform der | "
                                                "openssl dgst -sha256 -binary | base64 -w0"},
                                           "work out the certificate's pin"));
-}
-
-std::string Failing(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const Failure& failure) {
-        return failure.Description();
-    }
-    ADD_FAILURE() << "no Failure";
-    return {};
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -78,7 +69,7 @@ TEST_F(FtpsTrustTest, AnUnverifiedCertificateIsAskedAboutOnceAndThenPinned) {
 TEST_F(FtpsTrustTest, ARefusedCertificateGetsNoPassword) {
     trust.Answer({false});
     auto session = NewSession();
-    std::string description = Failing([&] { session->Connect(); });
+    std::string description = FailureOf([&] { session->Connect(); });
     EXPECT_NE(description.find(site.Address().Display()), std::string::npos) << description;
     EXPECT_NE(description.find("certificate"), std::string::npos) << description;
     EXPECT_FALSE(session->IsConnected());
@@ -146,7 +137,7 @@ TEST_F(SftpTrustTest, ANewHostKeyIsAskedAboutOnceAndRemembered) {
 TEST_F(SftpTrustTest, ARefusedNewHostKeyGetsNoLogin) {
     trust.Answer({false});
     auto session = NewSession();
-    std::string description = Failing([&] { session->Connect(); });
+    std::string description = FailureOf([&] { session->Connect(); });
     EXPECT_NE(description.find("The host key of " + site.Address().Display() + " is not known"),
               std::string::npos)
         << description;
@@ -170,7 +161,7 @@ TEST_F(SftpTrustTest, AChangedHostKeyIsAskedAboutAndReplacedOnlyWhenAccepted) {
 
         trust.Answer({false});
         auto refused = NewSession();
-        std::string description = Failing([&] { refused->Connect(); });
+        std::string description = FailureOf([&] { refused->Connect(); });
         EXPECT_NE(description.find("has changed"), std::string::npos) << description;
         ASSERT_EQ(trust.Asked().size(), asked + 1);
         EXPECT_TRUE(trust.Asked().back().changed);

@@ -1,6 +1,7 @@
 // The server browser and the upload portal on a real FTP server: what the transfer core lists is what
 // the browser shows and answers, and what the portal sends arrives byte for byte.
 #include "LoopbackServers.h"
+#include "RemoteSessionTest.h"
 #include "ScriptedHostTrust.h"
 #include "ScriptedPlatform.h"
 #include "WhenShown.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,7 +24,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 // A keychain that keeps nothing: these tests must not touch the user's own.
@@ -141,3 +148,97 @@ TEST_F(ServerDialogsOnFtp, ThePortalAsksAboutTheOneFileTheServerFolderHasAndRepl
     EXPECT_EQ(ReadDisk(Root() + "/htdocs/notes.txt"), "notes");
     EXPECT_TRUE(platform.ScriptUsedUp());
 }
+
+// Links and typed paths on each kind of server: the browser marks links with what they point to, enters a
+// link to a folder, and a file path typed in the path line opens that file or, saving, is saved over once
+// the user agrees.
+class ServerBrowserOnServers : public ::testing::TestWithParam<Protocol> {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(site.LocalPath("htdocs/releases"));
+        site.WriteLocal("htdocs/releases/index.php", "<?php // v1\n", 0644);
+        site.WriteLocal("htdocs/notes.txt", "notes", 0644);
+        std::filesystem::create_symlink("releases/index.php", site.LocalPath("htdocs/index.php"));
+        std::filesystem::create_directory_symlink("releases", site.LocalPath("htdocs/current"));
+        TransferRunner::Run(nullptr, "Connecting", [&](const TransferProgress&) { session->Connect(); });
+    }
+    // Types path in the path line and presses Enter, in a browser started in htdocs.
+    BrowseAnswer TypePath(bool save, const std::string& path) {
+        WhenShown("serverBrowser", [&](QDialog* browser) {
+            auto* line = browser->findChild<QLineEdit*>("path");
+            line->setFocus();
+            line->selectAll();
+            QTest::keyClicks(line, QString::fromStdString(path));
+            QTest::keyClick(line, Qt::Key_Return);
+            if (browser->isVisible()) browser->reject();  // the path was refused
+        });
+        return dialogs.Browse(nullptr, *session, Request(save));
+    }
+    BrowseRequest Request(bool save) const {
+        BrowseRequest request;
+        request.save = save;
+        request.folder = site.ServerPath("htdocs/");
+        request.offeredName = "new.php";
+        return request;
+    }
+
+    LoopbackSite site{GetParam()};
+    std::unique_ptr<RemoteSession> session = site.NewSession();
+    QTemporaryDir home;
+    ScriptedPlatform platform;
+    SiteProfiles profiles{AppSettings(home.filePath("settings.ini"))};
+    NoKeychain keychain;
+    PasswordVault vault{keychain};
+    QtServerDialogs dialogs{platform, profiles, vault};
+};
+
+TEST_P(ServerBrowserOnServers, ShowsLinksAndEntersALinkToAFolder) {
+    QStringList shown, sizes, tips, inside;
+    WhenShown("serverBrowser", [&](QDialog* browser) {
+        auto* files = browser->findChild<QTreeWidget*>("files");
+        for (int i = 0; i < files->topLevelItemCount(); ++i) {
+            shown << files->topLevelItem(i)->text(0);
+            sizes << files->topLevelItem(i)->text(1);
+            tips << files->topLevelItem(i)->toolTip(0);
+        }
+        files->setCurrentItem(files->topLevelItem(0));
+        QTest::keyClick(files, Qt::Key_Return);
+        for (int i = 0; i < files->topLevelItemCount(); ++i)
+            inside << files->topLevelItem(i)->text(0);
+        browser->reject();
+    });
+    dialogs.Browse(nullptr, *session, Request(false));
+
+    EXPECT_EQ(shown,
+              QStringList({"current → releases", "releases", "index.php → releases/index.php", "notes.txt"}));
+    // A link to a file has that file's size, not the length of the path the link holds.
+    EXPECT_EQ(sizes, QStringList({"", "", TransferRunner::SizeText(12), TransferRunner::SizeText(5)}));
+    EXPECT_EQ(tips, QStringList({"Symbolic link", "", "Symbolic link", ""}));
+    EXPECT_EQ(inside, QStringList({"index.php"}));
+    EXPECT_TRUE(platform.boxes.empty()) << platform.BoxTexts().join('\n').toStdString();
+}
+
+TEST_P(ServerBrowserOnServers, ATypedFilePathOpensOrIsSavedOverTheFile) {
+    EXPECT_EQ(TypePath(false, site.ServerPath("htdocs/notes.txt")).path, site.ServerPath("htdocs/notes.txt"));
+    EXPECT_EQ(TypePath(false, site.ServerPath("htdocs/current/index.php")).path,
+              site.ServerPath("htdocs/current/index.php"));
+    EXPECT_TRUE(platform.boxes.empty()) << platform.BoxTexts().join('\n').toStdString();
+
+    EXPECT_EQ(TypePath(false, site.ServerPath("htdocs/nothing.php")).path, "");
+    EXPECT_EQ(platform.BoxTexts(),
+              QStringList(QString::fromStdString(site.ServerPath("htdocs/nothing.php") +
+                                                 " does not exist on " + site.Address().Display() + ".")));
+    platform.boxes.clear();
+
+    platform.AnswerMsgBox(MsgAnswer::Yes);
+    EXPECT_EQ(TypePath(true, site.ServerPath("htdocs/index.php")).path, site.ServerPath("htdocs/index.php"));
+    EXPECT_EQ(platform.BoxTexts(), QStringList({"index.php already exists on the server as a link to "
+                                                "releases/index.php. Replace the file it points to?"}));
+    EXPECT_TRUE(platform.ScriptUsedUp());
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, ServerBrowserOnServers,
+                         testing::Values(Protocol::Ftp, Protocol::Ftps, Protocol::Sftp),
+                         [](const testing::TestParamInfo<Protocol>& info) {
+                             return ProtocolName(info.param);
+                         });

@@ -1,6 +1,7 @@
 #include "components/filelink/ServerBrowser.h"
 
 #include "components/base/Failure.h"
+#include "components/filelink/RemoteEntryText.h"
 #include "platform/Platform.h"
 #include "platform/TransferRunner.h"
 
@@ -23,6 +24,7 @@
 namespace {
 enum Column { NameColumn, SizeColumn, ModifiedColumn };
 constexpr int kIsFolderRole = Qt::UserRole;
+constexpr int kNameRole = Qt::UserRole + 1;  // the entry's own name: a link's row shows more
 
 bool IsEnter(const QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
@@ -33,6 +35,10 @@ bool IsEnter(const QEvent* event) {
 std::string AsFolder(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
+}
+
+std::string NameOf(const QTreeWidgetItem* item) {
+    return item->data(NameColumn, kNameRole).toString().toStdString();
 }
 
 std::string ParentOf(const std::string& folder) {
@@ -152,35 +158,84 @@ bool ServerBrowser::Matches(const QString& name, const QStringList& patterns) {
     return false;
 }
 
-bool ServerBrowser::ShowFolder(const std::string& folder) {
-    const std::string target = AsFolder(folder);
+ServerBrowser::Listing ServerBrowser::List(const std::string& folder) {
     QWidget* owner = isVisible() ? this : parentWidget();
-    const QString label = QStringLiteral("Listing %1 on %2").arg(QString::fromStdString(target), mServerName);
+    const QString label = QStringLiteral("Listing %1 on %2").arg(QString::fromStdString(folder), mServerName);
+    Listing listing;
     try {
         std::vector<RemoteEntry> entries;  // filled off the window's thread, which may paint meanwhile
-        mPlatform.RunWork(owner, label, [&](const TransferProgress&) { entries = mList(target); });
-        mEntries = std::move(entries);
+        mPlatform.RunWork(owner, label, [&](const TransferProgress&) { entries = mList(folder); });
+        listing.entries = std::move(entries);
+        listing.listed = true;
     } catch (const Cancelled&) {
-        mPath->setText(QString::fromStdString(mFolder));  // stopped by the user: the folder shown stays
-        return false;
+        // stopped by the user: nothing to report
     } catch (const std::exception& e) {
-        mPlatform.ShowFailure(owner, QString::fromStdString(e.what()));
-        mPath->setText(QString::fromStdString(mFolder));
-        return false;
+        listing.failure = QString::fromStdString(e.what());
     } catch (...) {
-        mPlatform.ShowFailure(owner,
-                              QStringLiteral("%1 could not be listed.").arg(QString::fromStdString(target)));
-        mPath->setText(QString::fromStdString(mFolder));
+        listing.failure = QStringLiteral("%1 could not be listed.").arg(QString::fromStdString(folder));
+    }
+    return listing;
+}
+
+void ServerBrowser::Refuse(const QString& failure) {
+    if (!failure.isEmpty()) mPlatform.ShowFailure(isVisible() ? this : parentWidget(), failure);
+    mPath->setText(QString::fromStdString(mFolder));
+}
+
+bool ServerBrowser::ShowFolder(const std::string& folder) {
+    const std::string target = AsFolder(folder);
+    Listing listing = List(target);
+    if (!listing.listed) {
+        Refuse(listing.failure);
         return false;
     }
-    mFolder = target;
+    Show(target, std::move(listing.entries));
+    return true;
+}
+
+void ServerBrowser::Show(const std::string& folder, std::vector<RemoteEntry> entries) {
+    mEntries = std::move(entries);
+    mFolder = folder;
     mPath->setText(QString::fromStdString(mFolder));
     mUp->setEnabled(mFolder != "/");
     ShowEntries();
     // Open leaves the new folder with nothing chosen and is disabled; the focus it had would land on
     // Cancel, where Enter cancels. The list is where the next choice is made.
     if (isVisible()) mFiles->setFocus();
-    return true;
+}
+
+// A path ending with "/" is a folder. Any other is tried as a folder first; when it cannot be listed as
+// one, its own folder's listing says whether it is a file there.
+void ServerBrowser::GoTo(const std::string& typed) {
+    if (typed.empty()) return;
+    const std::string path = typed.front() == '/' ? typed : mFolder + typed;
+    if (path.back() == '/') {
+        ShowFolder(path);
+        return;
+    }
+    Listing asFolder = List(path + '/');
+    if (asFolder.listed) return Show(path + '/', std::move(asFolder.entries));
+    if (asFolder.failure.isEmpty()) return Refuse({});
+    const std::string folder = ParentOf(path + '/');
+    const std::string name = path.substr(folder.size());
+    Listing around = List(folder);
+    if (!around.listed) return Refuse(around.failure);
+    const auto found = std::find_if(around.entries.begin(), around.entries.end(),
+                                    [&](const RemoteEntry& e) { return e.name == name; });
+    // A folder there that would not list: its own failure says why.
+    if (found != around.entries.end() && found->isFolder) return Refuse(asFolder.failure);
+    // Saving may make a new file; opening needs one that is there.
+    if (found == around.entries.end() && !mSave)
+        return Refuse(
+            QStringLiteral("%1 does not exist on %2.").arg(QString::fromStdString(path), mServerName));
+    Show(folder, std::move(around.entries));
+    if (!mSave) {
+        mChosen = folder + name;
+        accept();
+        return;
+    }
+    mName->setText(QString::fromStdString(name));
+    Choose();
 }
 
 void ServerBrowser::ShowEntries() {
@@ -189,15 +244,22 @@ void ServerBrowser::ShowEntries() {
     const QStringList patterns = mFilter->currentData().toStringList();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon folderLinkIcon = style()->standardIcon(QStyle::SP_DirLinkIcon);
+    const QIcon fileLinkIcon = style()->standardIcon(QStyle::SP_FileLinkIcon);
     mFiles->clear();
     for (const RemoteEntry& e : entries) {
         const QString name = QString::fromStdString(e.name);
         if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
         if (!e.isFolder && mFilter->count() > 0 && !Matches(name, patterns)) continue;
         auto* item = new QTreeWidgetItem(mFiles);
-        item->setText(NameColumn, name);
-        item->setIcon(NameColumn, e.isFolder ? folderIcon : fileIcon);
+        item->setText(NameColumn, RemoteEntryText::Shown(e));
+        item->setToolTip(NameColumn, RemoteEntryText::Tip(e));
+        if (e.isLink)
+            item->setIcon(NameColumn, e.isFolder ? folderLinkIcon : fileLinkIcon);
+        else
+            item->setIcon(NameColumn, e.isFolder ? folderIcon : fileIcon);
         item->setData(NameColumn, kIsFolderRole, e.isFolder);
+        item->setData(NameColumn, kNameRole, name);
         if (!e.isFolder) item->setText(SizeColumn, TransferRunner::SizeText(e.size));
         item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
         if (e.modified >= 0)
@@ -213,17 +275,17 @@ void ServerBrowser::ShowEntries() {
 void ServerBrowser::Activate(QTreeWidgetItem* item) {
     if (!item) return;
     if (item->data(NameColumn, kIsFolderRole).toBool()) {
-        ShowFolder(mFolder + item->text(NameColumn).toStdString());
+        ShowFolder(mFolder + NameOf(item));
         return;
     }
-    if (mName) mName->setText(item->text(NameColumn));
+    if (mName) mName->setText(item->data(NameColumn, kNameRole).toString());
     Choose();
 }
 
 // In save mode a file picked in the list is the name to save under.
 void ServerBrowser::Selected(QTreeWidgetItem* item) {
     if (mName && item && !item->data(NameColumn, kIsFolderRole).toBool())
-        mName->setText(item->text(NameColumn));
+        mName->setText(item->data(NameColumn, kNameRole).toString());
     UpdateOk();
 }
 
@@ -244,19 +306,37 @@ void ServerBrowser::Choose() {
         QTreeWidgetItem* item = mFiles->currentItem();
         if (!item) return;
         if (item->data(NameColumn, kIsFolderRole).toBool()) return Activate(item);
-        mChosen = mFolder + item->text(NameColumn).toStdString();
+        mChosen = mFolder + NameOf(item);
     } else {
         const std::string name = mName->text().trimmed().toStdString();
         if (name.empty()) return;
+        const RemoteEntry* existing = Existing(name);
+        if (existing && mPlatform.MsgBox(this, RemoteEntryText::ReplaceQuestion(*existing), MsgButtons::YesNo,
+                                         MsgIcon::Exclamation, Platform::AppTitle()) != MsgAnswer::Yes) {
+            mName->setFocus();
+            return;
+        }
         mChosen = name.front() == '/' ? name : mFolder + name;
     }
     accept();
+}
+
+const RemoteEntry* ServerBrowser::Existing(const std::string& name) const {
+    std::string own = name;
+    if (name.front() == '/') {
+        // A full path names a file of the shown folder only when it lies right in it.
+        if (name.compare(0, mFolder.size(), mFolder) != 0) return nullptr;
+        own = name.substr(mFolder.size());
+    }
+    const auto found = std::find_if(mEntries.begin(), mEntries.end(),
+                                    [&](const RemoteEntry& e) { return !e.isFolder && e.name == own; });
+    return found == mEntries.end() ? nullptr : &*found;
 }
 
 // Enter in the list or the path line acts there, instead of pressing the dialog's default button.
 bool ServerBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (!IsEnter(event)) return QDialog::eventFilter(watched, event);
     if (watched == mFiles) Activate(mFiles->currentItem());
-    if (watched == mPath) ShowFolder(mPath->text().trimmed().toStdString());
+    if (watched == mPath) GoTo(mPath->text().trimmed().toStdString());
     return true;
 }

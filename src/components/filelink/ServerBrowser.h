@@ -1,8 +1,10 @@
 #pragma once
 // The server file browser: the folder's path, Up, Refresh, its folders (first) and the files that match
 // the chosen filter, and in save mode the name to save under. Enter or a double click opens a folder or
-// chooses a file. Listing runs through the platform's RunWork; a listing that fails is reported and the
-// browser stays where it was.
+// chooses a file; a symbolic link shows as one and opens what it points to. A path typed in the path line
+// opens a folder, or acts on a file as choosing it in the list would. Saving over a file asks first.
+// Listing runs through the platform's RunWork; a listing that fails is reported and the browser stays where
+// it was.
 #include "components/filelink/ServerDialogs.h"
 #include "components/remote/RemoteSession.h"
 
@@ -46,7 +48,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One listing's outcome: entries, or the failure's description (empty when the user stopped it).
+    struct Listing {
+        bool listed = false;
+        std::vector<RemoteEntry> entries;
+        QString failure;
+    };
+
     void BuildWidgets(const BrowseRequest& request);
+    Listing List(const std::string& folder);
+    // Reports failure (none: the user stopped the listing) and puts the shown folder back in the path line.
+    void Refuse(const QString& failure);
+    void Show(const std::string& folder, std::vector<RemoteEntry> entries);
+    // Enter in the path line: a folder is shown, a file is opened or saved over.
+    void GoTo(const std::string& typed);
+    // Save mode: the file of that name the shown folder already has, if any.
+    const RemoteEntry* Existing(const std::string& name) const;
     void ShowEntries();
     void Activate(QTreeWidgetItem* item);
     void Selected(QTreeWidgetItem* item);

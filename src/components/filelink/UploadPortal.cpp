@@ -1,5 +1,6 @@
 #include "components/filelink/UploadPortal.h"
 
+#include "components/filelink/RemoteEntryText.h"
 #include "platform/Platform.h"
 #include "platform/TransferRunner.h"
 
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 enum Column { NameColumn, SizeColumn, StateColumn };
@@ -31,6 +33,17 @@ QStringList LocalFiles(const QMimeData* data) {
         if (url.isLocalFile()) files << url.toLocalFile();
     return files;
 }
+
+// A local file as a queue row names it: a symbolic link shows the path it holds, as on the server.
+RemoteEntry LocalEntry(const QFileInfo& file) {
+    RemoteEntry entry;
+    entry.name = file.fileName().toStdString();
+    entry.isLink = file.isSymLink();
+    std::error_code unreadable;
+    if (entry.isLink)
+        entry.linkTarget = std::filesystem::read_symlink(file.absoluteFilePath().toStdString(), unreadable);
+    return entry;
+}
 }  // namespace
 
 UploadPortal::UploadPortal(Platform& platform, std::shared_ptr<RemoteSession> session,
@@ -40,10 +53,9 @@ UploadPortal::UploadPortal(Platform& platform, std::shared_ptr<RemoteSession> se
           [session](const std::string& path, std::string_view bytes, const TransferProgress& progress,
                     std::vector<std::string>* notes) { session->Upload(path, bytes, progress, notes); },
           [session](const std::string& folder) {
-              std::vector<std::string> names;
-              for (const RemoteEntry& entry : session->List(folder))
-                  if (!entry.isFolder) names.push_back(entry.name);
-              return names;
+              std::vector<RemoteEntry> files = session->List(folder);
+              std::erase_if(files, [](const RemoteEntry& entry) { return entry.isFolder; });
+              return files;
           },
           std::move(serverFolder), parent) {}
 
@@ -113,8 +125,11 @@ void UploadPortal::AddFiles(const QStringList& paths) {
         entry.size = file.exists() ? uint64_t(file.size()) : 0;
         mEntries.push_back(entry);
         auto* item = new QTreeWidgetItem(mQueue);
-        item->setText(NameColumn, file.fileName());
-        item->setToolTip(NameColumn, QDir::toNativeSeparators(local));
+        const RemoteEntry shown = LocalEntry(file);
+        item->setText(NameColumn, RemoteEntryText::Shown(shown));
+        const QString tip = RemoteEntryText::Tip(shown);
+        item->setToolTip(NameColumn, (tip.isEmpty() ? QString() : tip + QLatin1Char('\n')) +
+                                         QDir::toNativeSeparators(local));
         item->setText(SizeColumn, file.exists() ? TransferRunner::SizeText(entry.size) : QString());
         item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(StateColumn, QStringLiteral("waiting"));
@@ -139,7 +154,7 @@ void UploadPortal::Upload() {
             jobs.push_back({row, e.localPath, mFolder + QFileInfo(e.localPath).fileName().toStdString()});
     }
     if (jobs.empty()) return;
-    const std::optional<std::set<std::string>> there = FilesThere();
+    const std::optional<std::map<std::string, RemoteEntry>> there = FilesThere();
     if (!there) return;
     jobs = ConfirmReplacements(jobs, *there);
     for (Entry& e : mEntries)
@@ -158,34 +173,37 @@ void UploadPortal::Upload() {
     UpdateButtons();
 }
 
-std::optional<std::set<std::string>> UploadPortal::FilesThere() {
-    std::vector<std::string> names;
+std::optional<std::map<std::string, RemoteEntry>> UploadPortal::FilesThere() {
+    std::vector<RemoteEntry> files;
     try {
         mPlatform.RunWork(this,
                           QStringLiteral("Looking at %1 on the server").arg(QString::fromStdString(mFolder)),
-                          [&](const TransferProgress&) { names = mFiles(mFolder); });
+                          [&](const TransferProgress&) { files = mFiles(mFolder); });
     } catch (const std::exception& e) {
         mPlatform.ShowFailure(this, QString::fromUtf8(e.what()));
         return std::nullopt;
     }
-    return std::set<std::string>(names.begin(), names.end());
+    std::map<std::string, RemoteEntry> there;
+    for (RemoteEntry& file : files)
+        there.emplace(file.name, std::move(file));
+    return there;
 }
 
 // Asked in the order of the queue. No skips the file, Yes to all stops asking, Cancel leaves this file and
 // those after it waiting. Two queued files of one name: the second replaces the first, so it is asked about.
 std::vector<UploadPortal::Job> UploadPortal::ConfirmReplacements(const std::vector<Job>& jobs,
-                                                                 std::set<std::string> there) {
+                                                                 std::map<std::string, RemoteEntry> there) {
     enum Choice { Yes, No, YesToAll };
     const QStringList choices = {QStringLiteral("&Yes"), QStringLiteral("&No"),
                                  QStringLiteral("Yes to &all")};
     bool replaceAll = false;
     std::vector<Job> out;
     for (const Job& job : jobs) {
-        const QString name = QFileInfo(job.localPath).fileName();
-        if (!replaceAll && there.count(name.toStdString())) {
-            const int choice = mPlatform.AskChoice(
-                this, QStringLiteral("%1 already exists on the server. Replace it?").arg(name),
-                QStringLiteral("Upload Portal"), choices);
+        const std::string name = QFileInfo(job.localPath).fileName().toStdString();
+        const auto existing = there.find(name);
+        if (!replaceAll && existing != there.end()) {
+            const int choice = mPlatform.AskChoice(this, RemoteEntryText::ReplaceQuestion(existing->second),
+                                                   QStringLiteral("Upload Portal"), choices);
             if (choice < 0) break;
             if (choice == No) {
                 SetState(job.row, State::Skipped, QStringLiteral("skipped: already on the server"));
@@ -193,7 +211,9 @@ std::vector<UploadPortal::Job> UploadPortal::ConfirmReplacements(const std::vect
             }
             replaceAll = choice == YesToAll;
         }
-        there.insert(name.toStdString());
+        RemoteEntry queued;  // a link there stays one: the second upload goes through it too
+        queued.name = name;
+        there.emplace(name, queued);
         out.push_back(job);
     }
     return out;

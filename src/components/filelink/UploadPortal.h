@@ -1,10 +1,11 @@
 #pragma once
 // "Upload Portal": a window over its owner that uploads local files, chosen (several at once) or dropped on
 // it, into one server folder. Before a run it lists the folder once and asks before replacing each file
-// that is already there. Each file is read whole and written with RemoteSession::Upload (as safe as a
-// save). The queue runs on a worker thread and the window stays usable meanwhile; Cancel stops the transfer
-// under way (its progress answers false) and leaves the rest waiting. The session must not be used by anyone
-// else while the portal uploads; give the portal a session of its own.
+// that is already there (a link there is named as one: the upload writes the file it points to). Each file
+// is read whole and written with RemoteSession::Upload (as safe as a save). The queue runs on a worker
+// thread and the window stays usable meanwhile; Cancel stops the transfer under way (its progress answers
+// false) and leaves the rest waiting. The session must not be used by anyone else while the portal uploads;
+// give the portal a session of its own.
 #include "components/remote/RemoteSession.h"
 
 #include <QString>
@@ -13,9 +14,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,8 @@ class QTreeWidget;
 using FileUploader = std::function<void(const std::string& path, std::string_view bytes,
                                         const TransferProgress& progress, std::vector<std::string>* notes)>;
 
-// The names of the files in a server folder; raises a Failure when it cannot list it.
-using FolderFiles = std::function<std::vector<std::string>(const std::string& folder)>;
+// The files in a server folder (links to files among them); raises a Failure when it cannot list it.
+using FolderFiles = std::function<std::vector<RemoteEntry>(const std::string& folder)>;
 
 class UploadPortal : public QWidget {
     Q_OBJECT
@@ -78,9 +79,10 @@ private:
     void BuildWidgets();
     void ChooseFiles();
     // The files the server folder has now; nothing when it cannot be listed (the user is told why).
-    std::optional<std::set<std::string>> FilesThere();
+    std::optional<std::map<std::string, RemoteEntry>> FilesThere();
     // The jobs to run once the user has said which files already there to replace.
-    std::vector<Job> ConfirmReplacements(const std::vector<Job>& jobs, std::set<std::string> there);
+    std::vector<Job> ConfirmReplacements(const std::vector<Job>& jobs,
+                                         std::map<std::string, RemoteEntry> there);
     void RunQueue(const std::vector<Job>& jobs);
     void UploadOne(const Job& job);
     // Called from the worker: carried over to the window thread.

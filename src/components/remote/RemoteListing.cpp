@@ -106,7 +106,7 @@ bool ParseLine(const std::string& line, int64_t now, RemoteListedEntry& listed) 
     if (listed.isLink) {
         size_t arrow = name.find(" -> ");
         if (arrow != std::string::npos) {
-            listed.linkTarget = name.substr(arrow + 4);
+            listed.entry.linkTarget = name.substr(arrow + 4);
             name.erase(arrow);
         }
         if (name.empty()) return false;

@@ -12,7 +12,6 @@ struct RemoteListedEntry {
     RemoteEntry entry;
     int permissions = -1;
     bool isLink = false;
-    std::string linkTarget;  // as the listing gives it: relative to the link's folder, or absolute
 };
 
 namespace RemoteListing {

@@ -88,7 +88,7 @@ long OnFtpEntry(const void* info, void* entries, int) {
         listed.entry.name = file->filename ? file->filename : "";
         listed.entry.isFolder = file->filetype == CURLFILETYPE_DIRECTORY;
         listed.isLink = listed.entry.isLink = file->filetype == CURLFILETYPE_SYMLINK;
-        if (listed.isLink && file->strings.target) listed.linkTarget = file->strings.target;
+        if (listed.isLink && file->strings.target) listed.entry.linkTarget = file->strings.target;
         if (file->flags & CURLFINFOFLAG_KNOWN_SIZE) listed.entry.size = static_cast<uint64_t>(file->size);
         if (file->flags & CURLFINFOFLAG_KNOWN_PERM) listed.permissions = static_cast<int>(file->perm & 07777);
         if (file->strings.time)
@@ -170,7 +170,7 @@ CURLcode RemoteRequests::Fetch(const std::string& path, std::string& bytes, cons
 }
 
 CURLcode RemoteRequests::Send(const std::string& path, std::string_view bytes,
-                              const TransferProgress& progress, int newFilePermissions) {
+                              const TransferProgress& progress) {
     std::string url = mAddress.UrlFor(path);
     Source source{bytes};
     ProgressState state{&progress, true, &mCallbackError};
@@ -182,8 +182,6 @@ CURLcode RemoteRequests::Send(const std::string& path, std::string_view bytes,
         curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
         curl_easy_setopt(h, CURLOPT_READFUNCTION, &OnRead);
         curl_easy_setopt(h, CURLOPT_READDATA, &source);
-        if (newFilePermissions >= 0)
-            curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, static_cast<long>(newFilePermissions));
         WatchProgress(h, state);
     });
 }

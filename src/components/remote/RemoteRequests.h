@@ -22,9 +22,8 @@ public:
     CURLcode Probe(const std::string& path, RemoteStat& stat, bool& sizeKnown);
     CURLcode Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress,
                    uint64_t sizeHint = 0);
-    // newFilePermissions: what SFTP creates the file with (FTP servers decide for themselves).
-    CURLcode Send(const std::string& path, std::string_view bytes, const TransferProgress& progress,
-                  int newFilePermissions);
+    // The server decides the new file's permissions.
+    CURLcode Send(const std::string& path, std::string_view bytes, const TransferProgress& progress);
     // Server commands, in order; the first one refused ends the request with CURLE_QUOTE_ERROR.
     CURLcode Run(const std::vector<std::string>& commands);
     CURLcode ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries);

@@ -51,6 +51,16 @@ RemoteStat RemoteSession::Impl::Look(const std::string& path, bool& isFolder,
     return stat;
 }
 
+// An FTP listing tells of a link only itself: its size is the length of the path it holds. A link the
+// server lets us enter is a folder; the size of a link to a file is that file's.
+void RemoteSession::Impl::LookThrough(const std::string& path, RemoteEntry& link) {
+    link.isFolder = requests.Run({requests.FolderCommand(path)}) == CURLE_OK;
+    link.size = 0;  // a folder, or a link to nothing
+    RemoteStat target;
+    bool sizeKnown = false;
+    if (!link.isFolder && requests.Probe(path, target, sizeKnown) == CURLE_OK) link.size = target.size;
+}
+
 void RemoteSession::Impl::DeleteQuietly(const std::string& path) {
     try {
         requests.Run({requests.DeleteCommand(path)});
@@ -121,7 +131,7 @@ std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
     std::vector<RemoteListedEntry> listed;
     CURLcode code = mImpl->requests.ListFolder(folder, listed);
     bool missing = code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_FTP_COULDNT_RETR_FILE;
-    if (missing && mAddress.protocol != Protocol::Sftp) {
+    if (missing) {
         // An empty folder and a missing one look alike in an FTP listing: ask the server which it is.
         CURLcode there = mImpl->requests.Run({mImpl->requests.FolderCommand(folder)});
         if (there != CURLE_OK && there != CURLE_QUOTE_ERROR) mImpl->Raise("Cannot list", folder, there);
@@ -134,6 +144,9 @@ std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
     for (const RemoteListedEntry& item : listed)
         if (item.entry.name != "." && item.entry.name != ".." && !item.entry.name.empty())
             entries.push_back(item.entry);
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (RemoteEntry& entry : entries)
+        if (entry.isLink) mImpl->LookThrough(base + entry.name, entry);
     RemoteListing::Sort(entries);
     return entries;
 }

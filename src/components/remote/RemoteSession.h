@@ -29,6 +29,9 @@ struct RemoteEntry {
     uint64_t size = 0;
     int64_t modified = -1;  // seconds since 1970, -1 unknown
     bool isLink = false;    // a symbolic link: opening and saving it reach the file it points to
+    // What a link holds, as the server gives it: relative to the link's folder, or absolute. Empty when the
+    // server does not say.
+    std::string linkTarget;
 };
 
 struct RemoteStat {

@@ -27,6 +27,8 @@ struct RemoteSession::Impl {
     // Answers how the listing went.
     CURLcode Find(const std::string& path, RemoteListedEntry& found, bool& listed,
                   std::vector<RemoteListedEntry>* folder = nullptr);
+    // FTP: what the link at path points at, a folder or a file, and that file's size.
+    void LookThrough(const std::string& path, RemoteEntry& link);
     // "could not <step>: <cause>", or "the server refused to <step>: 550 ..." where the server said no.
     std::string StepCause(const std::string& step, CURLcode code) const;
     // FTP: creates temporary empty and takes all access from group and others before any byte arrives.

@@ -55,13 +55,10 @@ void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
     impl.DeleteLeftovers(path, folder);
     std::string temporary = Impl::NameBeside(path, "penwick");
     TemporaryCopy copy([&impl, temporary] { impl.DeleteQuietly(temporary); });
-    const bool ftp = mAddress.protocol != Protocol::Sftp;
     const int mode = target.exists && target.permissions >= 0 ? target.permissions & 07777 : -1;
     // A new file gets the server's default mode, as it would from any other program.
-    const bool privately = ftp && mode >= 0 && impl.CreatePrivately(temporary, path, notes);
-    // SFTP creates the file with the target's permissions, so a private file is never readable by others,
-    // not even while it is on its way.
-    CURLcode code = requests.Send(temporary, bytes, progress, ftp || mode < 0 ? -1 : (mode & 0777));
+    const bool privately = mode >= 0 && impl.CreatePrivately(temporary, path, notes);
+    CURLcode code = requests.Send(temporary, bytes, progress);
     if (code != CURLE_OK) {
         std::string cause = impl.StepCause("store the temporary copy", code);
         requests.RaiseCallbackError();
@@ -92,7 +89,7 @@ void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
 
 bool RemoteSession::Impl::CreatePrivately(const std::string& temporary, const std::string& path,
                                           std::vector<std::string>* notes) {
-    CURLcode code = requests.Send(temporary, {}, {}, -1);
+    CURLcode code = requests.Send(temporary, {}, {});
     if (code != CURLE_OK)
         throw Failure("Cannot save " + FullPath(path) + ": " + StepCause("create the temporary copy", code) +
                       kUnchanged);
@@ -110,8 +107,7 @@ bool RemoteSession::Impl::CreatePrivately(const std::string& temporary, const st
 
 std::string RemoteSession::Impl::StepCause(const std::string& step, CURLcode code) const {
     std::string cause = connection.Cause(code);
-    if (address.protocol != Protocol::Sftp && IsServerReply(cause))
-        return "the server refused to " + step + ": " + cause;
+    if (IsServerReply(cause)) return "the server refused to " + step + ": " + cause;
     return "could not " + step + ": " + cause;
 }
 
@@ -138,7 +134,7 @@ std::string RemoteSession::Impl::SaveTarget(const std::string& path, RemoteStat&
         for (const RemoteListedEntry& entry : folder)
             if (entry.isLink && entry.entry.name == NameOf(current)) link = &entry;
         if (!link) return current;
-        pointsTo = link->linkTarget;
+        pointsTo = link->entry.linkTarget;
         if (pointsTo.empty() || hops == 8)
             throw Failure("Cannot save " + FullPath(path) +
                           ": it is a link whose file the server does not show.");
@@ -160,8 +156,8 @@ void RemoteSession::Impl::Replace(const std::string& temporary, const std::strin
     std::string cause = StepCause("put the temporary copy in the file's place", code);
     if (code != CURLE_QUOTE_ERROR || !targetExists)
         throw Failure("Cannot save " + FullPath(path) + ": " + cause);
-    // Some servers (OpenSSH's SFTP among them) will not rename onto an existing file: move the old one
-    // aside, move the new one in, and only then delete the old one.
+    // Some servers will not rename onto an existing file: move the old one aside, move the new one in, and
+    // only then delete the old one.
     std::string old = NameBeside(path, "penwick-old");
     code = requests.Run(requests.RenameCommands(path, old));
     bool movedAside = code == CURLE_OK;

@@ -110,10 +110,15 @@ void SftpSession::ListOnce(const std::string& folder, std::vector<RemoteListedEn
     for (RemoteListedEntry& listed : entries) {
         if (!listed.isLink) continue;
         listed.entry.isLink = true;
+        const std::string path = base + listed.entry.name;
         bool isFolder = false;
-        RemoteStat target = Look(base + listed.entry.name, isFolder);
+        RemoteStat target = Look(path, isFolder);
         listed.entry.isFolder = isFolder;
         listed.entry.size = target.size;  // 0 for a link to nothing: not the length of the name it holds
+        char pointsTo[4096];  // what the link holds, shown beside its name; left empty if unreadable
+        const int held = libssh2_sftp_symlink_ex(mConnection.Sftp(), path.c_str(), Length(path), pointsTo,
+                                                 sizeof pointsTo, LIBSSH2_SFTP_READLINK);
+        if (held > 0) listed.entry.linkTarget.assign(pointsTo, static_cast<size_t>(held));
     }
 }
 
