@@ -13,6 +13,8 @@ public:
     bool Running() { return mProgram.Running(); }
     // Waits for the program to end by itself; false when it is still running after timeout.
     bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Ends it at once, as a crash or the system's out-of-memory killer would: SIGKILL, no clean-up.
+    void Kill();
     // What it wrote on its output and error output.
     std::string Output() const;
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace {
 // Every question and failure box, and the progress window, carry the program's title.
@@ -213,6 +214,41 @@ TEST_F(UserStories, CancelAtTheSecondQuestionOfExitKeepsPenwickAndBothTabs) {
     EXPECT_TRUE(FileBecomes(b, "Bbeta\n"));
     desktop.Key("ctrl+shift+Tab ctrl+s");
     EXPECT_TRUE(FileBecomes(a, "Aalpha\n"));
+}
+
+TEST_F(UserStories, TextTypedBeforeAKillComesBackAtTheNextStart) {
+    const std::string path = desktop.PathOf("page.php");
+    WriteWholeFile(path, "<?php echo 1;\n");
+    OpenLocalFile(path);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("X");
+    desktop.Key("ctrl+n");
+    desktop.Type("a new tab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // at most a second is at risk
+    penwick->Kill();
+    penwick = std::make_unique<PenwickProcess>(desktop);
+    Active(penwick->Window());
+    EXPECT_EQ(ReadWholeFile(path), "<?php echo 1;\n");  // nothing written until the user saves
+    // Both tabs are back, changed; typing goes on where it stopped, in the tab that was shown last.
+    desktop.Type("!");
+    desktop.Key("ctrl+shift+Tab");
+    desktop.Type("Y");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(path, "XY<?php echo 1;\n"));
+    desktop.Key("ctrl+Tab ctrl+s");
+    const std::string where = Await("^Save where\\?$");
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilGone(where));
+    desktop.Key("ctrl+q");
+    const std::string question = Await("^Save\\?$");
+    desktop.Key("alt+n");
+    EXPECT_TRUE(desktop.WaitUntilGone(question));
+    EXPECT_TRUE(penwick->WaitForExit());
+    // A clean Exit leaves no journal: the next start has nothing to bring back.
+    penwick = std::make_unique<PenwickProcess>(desktop);
+    Active(penwick->Window());
+    desktop.Key("ctrl+q");
+    EXPECT_TRUE(penwick->WaitForExit()) << "a tab came back and asked to be saved";
 }
 
 TEST_F(UserStories, ANewTabIsSavedOnThisComputerWithCtrlS) {
