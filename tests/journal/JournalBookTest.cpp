@@ -150,8 +150,11 @@ TEST_F(JournalBookTest, RestoresTheBytesOfAFileInItsOwnEncoding) {
         TextBlock block;
         EXPECT_EQ(RestoreOnly(*book, nullptr, &block), c.text + "\xC3\xA0");
         EXPECT_EQ(block.Encoding(), c.encoding);
-        for (const OrphanJournal& orphan : book->FindOrphans())
-            book->Adopt(orphan)->Drop();
+        for (const OrphanJournal& orphan : book->FindOrphans()) {
+            auto adopted = book->Adopt(orphan);
+            ASSERT_TRUE(adopted);
+            adopted->Drop();
+        }
     }
 }
 
@@ -353,4 +356,27 @@ TEST_F(JournalBookTest, EditsGrownPastTheirWorthAskForTheText) {
     EXPECT_FALSE(tab->NeedsRebase());
     EXPECT_LT(fs::file_size(tab->File()), 4096u);
     tab->Drop();
+}
+
+// Typing that always goes in before the last character typed makes a piece per key; past a point the rest
+// is replayed on the text itself, with the same result.
+TEST_F(JournalBookTest, RestoresEditsMadeInThousandsOfPlaces) {
+    TextBlock expected;
+    expected.SetText("base");
+    {
+        auto book = NewBook();
+        auto tab = book->Begin(kIdentity, JournalBase::OfText("base"));
+        for (int key = 0; key < 3000; ++key) {
+            const std::string typed(1, static_cast<char>('a' + key % 26));
+            const size_t at = key % 7 == 6 ? expected.Size() / 2 : 0;
+            expected.Insert(at, typed);
+            tab->Insert(at, typed);
+            if (key % 5 == 4) {
+                expected.Erase(1, 1);
+                tab->Erase(1, 1);
+            }
+        }
+    }
+    auto book = NewBook();
+    EXPECT_EQ(RestoreOnly(*book), expected.Text());
 }

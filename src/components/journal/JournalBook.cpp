@@ -1,6 +1,7 @@
 #include "components/journal/JournalBook.h"
 
 #include "components/base/Failure.h"
+#include "components/journal/EditReplay.h"
 #include "components/journal/JournalFiles.h"
 #include "components/journal/JournalReader.h"
 #include "components/journal/JournalWork.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,7 +63,7 @@ bool ReadStream(const fs::path& file, JournalStreamSummary& summary, std::string
     return true;
 }
 
-// Puts the base's text into the block when the stream names it, then the edits as they come.
+// Reads the base the stream names, replays the edits over it and puts the text into the block.
 class Restorer : public JournalReader::Visitor {
 public:
     Restorer(fs::path folder, uint64_t serial, TextBlock& block, std::string& why)
@@ -81,23 +83,46 @@ public:
         if (!text) return Fail("its base file '" + path.string() + "' is not in " + base.encoding.charset);
         if (text->size() != base.textLength)
             return Fail("its base file '" + path.string() + "' does not hold the text it held");
-        mBlock.SetText(std::move(*text));
-        mBlock.SetEncoding(base.encoding);
+        mText = std::move(*text);
+        mEncoding = base.encoding;
+        mReplay.emplace(mText.size());
+        mDirect = false;
         return true;
     }
-    void Insert(uint64_t position, std::string_view bytes) override { mBlock.Insert(position, bytes); }
-    void Erase(uint64_t position, uint64_t length) override { mBlock.Erase(position, length); }
+    void Insert(uint64_t position, std::string_view bytes) override {
+        if (mDirect) return mBlock.Insert(position, bytes);
+        mReplay->Insert(position, bytes);
+        if (mReplay->OverBudget()) PutTogether();
+    }
+    void Erase(uint64_t position, uint64_t length) override {
+        if (mDirect) return mBlock.Erase(position, length);
+        mReplay->Erase(position, length);
+        if (mReplay->OverBudget()) PutTogether();
+    }
+    void Finish() {
+        if (mReplay && !mDirect) PutTogether();
+    }
 
 private:
     bool Fail(const std::string& why) {
         mWhy = why;
         return false;
     }
+    // Edits scattered too widely to keep as pieces go on to the text itself.
+    void PutTogether() {
+        mBlock.SetText(mReplay->Assemble(std::move(mText)));
+        mBlock.SetEncoding(mEncoding);
+        mDirect = true;
+    }
 
     fs::path mFolder;
     uint64_t mSerial;
     TextBlock& mBlock;
     std::string& mWhy;
+    std::string mText;
+    TextEncoding mEncoding;
+    std::optional<EditReplay> mReplay;
+    bool mDirect = false;
 };
 
 // Cuts the stream after its last kept record, so that records appended later are read after them.
@@ -203,6 +228,7 @@ bool JournalBook::Restore(const OrphanJournal& orphan, TextBlock& block, std::st
     JournalStreamSummary summary;
     if (!ReadStream(orphan.file, summary, &why, &restorer)) return false;
     if (!why.empty()) return false;
+    restorer.Finish();
     if (!summary.hasBase) {
         why = "the journal was cut before it held the text";
         return false;
