@@ -1,4 +1,5 @@
 #include "components/journal/JournalBook.h"
+#include "components/base/Failure.h"
 #include "components/text/TextBlock.h"
 #include "text/TempFolder.h"
 
@@ -379,4 +380,33 @@ TEST_F(JournalBookTest, RestoresEditsMadeInThousandsOfPlaces) {
     }
     auto book = NewBook();
     EXPECT_EQ(RestoreOnly(*book), expected.Text());
+}
+
+TEST_F(JournalBookTest, ListsTheOrphansInTheOrderTheirTabsBegan) {
+    {
+        auto book = NewBook();
+        std::vector<std::unique_ptr<TabJournal>> tabs;
+        for (int tab = 1; tab <= 12; ++tab)
+            tabs.push_back(book->Begin(kIdentity, JournalBase::OfText(std::to_string(tab))));
+    }
+    auto book = NewBook();
+    std::vector<std::string> texts;
+    for (const OrphanJournal& orphan : book->FindOrphans()) {
+        TextBlock block;
+        std::string why;
+        EXPECT_TRUE(JournalBook::Restore(orphan, block, why)) << why;
+        texts.push_back(block.Text());
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+}
+
+TEST_F(JournalBookTest, ARootThatCannotBeMadeIsNamedInTheFailure) {
+    TempFolder::WriteBytes(mTemp.Path("file"), "not a folder");
+    try {
+        JournalBook book(mTemp.Path("file") + "/journal");
+        ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& failure) {
+        EXPECT_NE(failure.Description().find(mTemp.Path("file")), std::string::npos) << failure.Description();
+    }
 }

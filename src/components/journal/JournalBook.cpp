@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -213,8 +214,8 @@ std::vector<OrphanJournal> JournalBook::FindOrphans() {
         ReleaseIfEmpty(folder);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.first, a.second.file, a.second.serial) <
-               std::tie(b.first, b.second.file, b.second.serial);
+        const fs::path aFolder = a.second.file.parent_path(), bFolder = b.second.file.parent_path();
+        return std::tie(a.first, aFolder, a.second.serial) < std::tie(b.first, bFolder, b.second.serial);
     });
     std::vector<OrphanJournal> orphans;
     for (auto& [began, orphan] : found)
