@@ -188,22 +188,22 @@ std::vector<OrphanJournal> JournalBook::FindOrphans() {
     std::vector<std::pair<int64_t, OrphanJournal>> found;  // with the time its program began
     std::vector<fs::path> folders;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(mRoot, error))
-        if (entry.is_directory() && entry.path().filename().string().starts_with(kProgramPrefix) &&
-            entry.path() != mFolder)
-            folders.push_back(entry.path());
+    for (const fs::path& entry : JournalFiles::List(mRoot))
+        if (entry.filename().string().starts_with(kProgramPrefix) && entry != mFolder &&
+            fs::is_directory(entry, error))
+            folders.push_back(entry);
     for (const fs::path& folder : folders) {
         if (OrphanLock(folder) < 0) continue;
         struct stat lock {};
         ::stat((folder / "lock").c_str(), &lock);
         const int64_t began = int64_t(lock.st_mtim.tv_sec) * 1000000000 + lock.st_mtim.tv_nsec;
-        for (const auto& entry : fs::directory_iterator(folder, error)) {
+        for (const fs::path& entry : JournalFiles::List(folder)) {
             OrphanJournal orphan;
             JournalStreamSummary summary;
-            if (!JournalRecord::SerialOfStream(entry.path().filename().string(), orphan.serial) ||
-                !ReadStream(entry.path(), summary))
+            if (!JournalRecord::SerialOfStream(entry.filename().string(), orphan.serial) ||
+                !ReadStream(entry, summary))
                 continue;
-            orphan.file = entry.path();
+            orphan.file = entry;
             orphan.identity = std::move(summary.identity);
             orphan.place = summary.place;
             orphan.recordsKept = summary.recordsKept;
@@ -280,11 +280,10 @@ void JournalBook::SetAside(const OrphanJournal& orphan) {
     if (!JournalFiles::MakeFolder(to).empty()) return;
     // The stream with every base file of its tab, readable or not.
     const std::string prefix = "tab-" + std::to_string(orphan.serial) + "-";
-    std::error_code error;
     std::vector<fs::path> bases;
-    for (const auto& entry : fs::directory_iterator(from, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(".base")) bases.push_back(entry.path());
+    for (const fs::path& entry : JournalFiles::List(from)) {
+        const std::string name = entry.filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".base")) bases.push_back(entry);
     }
     for (const fs::path& base : bases)
         ::rename(base.c_str(), (to / base.filename()).c_str());
