@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -409,4 +411,38 @@ TEST_F(JournalBookTest, ARootThatCannotBeMadeIsNamedInTheFailure) {
     } catch (const Failure& failure) {
         EXPECT_NE(failure.Description().find(mTemp.Path("file")), std::string::npos) << failure.Description();
     }
+}
+
+// A disk that fills up under a record: the half-written record is cut off, so the journal stays readable,
+// the problem is said once, and the tab is asked for its text.
+TEST_F(JournalBookTest, AWriteThatFailsHalfWayLeavesAWholeJournal) {
+    auto book = NewBook();
+    auto tab = book->Begin(kIdentity, JournalBase::OfText("text"));
+    tab->Insert(4, " kept");
+    book->Flush();
+    const uintmax_t whole = fs::file_size(tab->File());
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = whole + 10;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    tab->Insert(9, std::string(100, 'x'));
+    book->Flush();
+    tab->Insert(9, std::string(100, 'y'));
+    book->Flush();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(fs::file_size(tab->File()), whole);
+    EXPECT_TRUE(tab->NeedsRebase());
+    EXPECT_EQ(Problems().size(), 1u);
+    tab->Rebase(JournalBase::OfText("text kept and more"));
+    book->Flush();
+    EXPECT_FALSE(tab->NeedsRebase());
+    tab.reset();
+    book.reset();
+    auto next = NewBook();
+    EXPECT_EQ(RestoreOnly(*next), "text kept and more");
 }
