@@ -1,11 +1,14 @@
 #include "components/journal/JournalBook.h"
+#include "components/base/Failure.h"
 #include "components/text/TextBlock.h"
 #include "text/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -150,8 +153,11 @@ TEST_F(JournalBookTest, RestoresTheBytesOfAFileInItsOwnEncoding) {
         TextBlock block;
         EXPECT_EQ(RestoreOnly(*book, nullptr, &block), c.text + "\xC3\xA0");
         EXPECT_EQ(block.Encoding(), c.encoding);
-        for (const OrphanJournal& orphan : book->FindOrphans())
-            book->Adopt(orphan)->Drop();
+        for (const OrphanJournal& orphan : book->FindOrphans()) {
+            auto adopted = book->Adopt(orphan);
+            ASSERT_TRUE(adopted);
+            adopted->Drop();
+        }
     }
 }
 
@@ -353,4 +359,90 @@ TEST_F(JournalBookTest, EditsGrownPastTheirWorthAskForTheText) {
     EXPECT_FALSE(tab->NeedsRebase());
     EXPECT_LT(fs::file_size(tab->File()), 4096u);
     tab->Drop();
+}
+
+// Typing that always goes in before the last character typed makes a piece per key; past a point the rest
+// is replayed on the text itself, with the same result.
+TEST_F(JournalBookTest, RestoresEditsMadeInThousandsOfPlaces) {
+    TextBlock expected;
+    expected.SetText("base");
+    {
+        auto book = NewBook();
+        auto tab = book->Begin(kIdentity, JournalBase::OfText("base"));
+        for (int key = 0; key < 3000; ++key) {
+            const std::string typed(1, static_cast<char>('a' + key % 26));
+            const size_t at = key % 7 == 6 ? expected.Size() / 2 : 0;
+            expected.Insert(at, typed);
+            tab->Insert(at, typed);
+            if (key % 5 == 4) {
+                expected.Erase(1, 1);
+                tab->Erase(1, 1);
+            }
+        }
+    }
+    auto book = NewBook();
+    EXPECT_EQ(RestoreOnly(*book), expected.Text());
+}
+
+TEST_F(JournalBookTest, ListsTheOrphansInTheOrderTheirTabsBegan) {
+    {
+        auto book = NewBook();
+        std::vector<std::unique_ptr<TabJournal>> tabs;
+        for (int tab = 1; tab <= 12; ++tab)
+            tabs.push_back(book->Begin(kIdentity, JournalBase::OfText(std::to_string(tab))));
+    }
+    auto book = NewBook();
+    std::vector<std::string> texts;
+    for (const OrphanJournal& orphan : book->FindOrphans()) {
+        TextBlock block;
+        std::string why;
+        EXPECT_TRUE(JournalBook::Restore(orphan, block, why)) << why;
+        texts.push_back(block.Text());
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+}
+
+TEST_F(JournalBookTest, ARootThatCannotBeMadeIsNamedInTheFailure) {
+    TempFolder::WriteBytes(mTemp.Path("file"), "not a folder");
+    try {
+        JournalBook book(mTemp.Path("file") + "/journal");
+        ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& failure) {
+        EXPECT_NE(failure.Description().find(mTemp.Path("file")), std::string::npos) << failure.Description();
+    }
+}
+
+// A disk that fills up under a record: the half-written record is cut off, so the journal stays readable,
+// the problem is said once, and the tab is asked for its text.
+TEST_F(JournalBookTest, AWriteThatFailsHalfWayLeavesAWholeJournal) {
+    auto book = NewBook();
+    auto tab = book->Begin(kIdentity, JournalBase::OfText("text"));
+    tab->Insert(4, " kept");
+    book->Flush();
+    const uintmax_t whole = fs::file_size(tab->File());
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = whole + 10;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    tab->Insert(9, std::string(100, 'x'));
+    book->Flush();
+    tab->Insert(9, std::string(100, 'y'));
+    book->Flush();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(fs::file_size(tab->File()), whole);
+    EXPECT_TRUE(tab->NeedsRebase());
+    EXPECT_EQ(Problems().size(), 1u);
+    tab->Rebase(JournalBase::OfText("text kept and more"));
+    book->Flush();
+    EXPECT_FALSE(tab->NeedsRebase());
+    tab.reset();
+    book.reset();
+    auto next = NewBook();
+    EXPECT_EQ(RestoreOnly(*next), "text kept and more");
 }

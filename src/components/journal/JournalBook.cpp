@@ -1,6 +1,7 @@
 #include "components/journal/JournalBook.h"
 
 #include "components/base/Failure.h"
+#include "components/journal/EditReplay.h"
 #include "components/journal/JournalFiles.h"
 #include "components/journal/JournalReader.h"
 #include "components/journal/JournalWork.h"
@@ -13,8 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -61,7 +64,7 @@ bool ReadStream(const fs::path& file, JournalStreamSummary& summary, std::string
     return true;
 }
 
-// Puts the base's text into the block when the stream names it, then the edits as they come.
+// Reads the base the stream names, replays the edits over it and puts the text into the block.
 class Restorer : public JournalReader::Visitor {
 public:
     Restorer(fs::path folder, uint64_t serial, TextBlock& block, std::string& why)
@@ -81,23 +84,46 @@ public:
         if (!text) return Fail("its base file '" + path.string() + "' is not in " + base.encoding.charset);
         if (text->size() != base.textLength)
             return Fail("its base file '" + path.string() + "' does not hold the text it held");
-        mBlock.SetText(std::move(*text));
-        mBlock.SetEncoding(base.encoding);
+        mText = std::move(*text);
+        mEncoding = base.encoding;
+        mReplay.emplace(mText.size());
+        mDirect = false;
         return true;
     }
-    void Insert(uint64_t position, std::string_view bytes) override { mBlock.Insert(position, bytes); }
-    void Erase(uint64_t position, uint64_t length) override { mBlock.Erase(position, length); }
+    void Insert(uint64_t position, std::string_view bytes) override {
+        if (mDirect) return mBlock.Insert(position, bytes);
+        mReplay->Insert(position, bytes);
+        if (mReplay->OverBudget()) PutTogether();
+    }
+    void Erase(uint64_t position, uint64_t length) override {
+        if (mDirect) return mBlock.Erase(position, length);
+        mReplay->Erase(position, length);
+        if (mReplay->OverBudget()) PutTogether();
+    }
+    void Finish() {
+        if (mReplay && !mDirect) PutTogether();
+    }
 
 private:
     bool Fail(const std::string& why) {
         mWhy = why;
         return false;
     }
+    // Edits scattered too widely to keep as pieces go on to the text itself.
+    void PutTogether() {
+        mBlock.SetText(mReplay->Assemble(std::move(mText)));
+        mBlock.SetEncoding(mEncoding);
+        mDirect = true;
+    }
 
     fs::path mFolder;
     uint64_t mSerial;
     TextBlock& mBlock;
     std::string& mWhy;
+    std::string mText;
+    TextEncoding mEncoding;
+    std::optional<EditReplay> mReplay;
+    bool mDirect = false;
 };
 
 // Cuts the stream after its last kept record, so that records appended later are read after them.
@@ -162,22 +188,22 @@ std::vector<OrphanJournal> JournalBook::FindOrphans() {
     std::vector<std::pair<int64_t, OrphanJournal>> found;  // with the time its program began
     std::vector<fs::path> folders;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(mRoot, error))
-        if (entry.is_directory() && entry.path().filename().string().starts_with(kProgramPrefix) &&
-            entry.path() != mFolder)
-            folders.push_back(entry.path());
+    for (const fs::path& entry : JournalFiles::List(mRoot))
+        if (entry.filename().string().starts_with(kProgramPrefix) && entry != mFolder &&
+            fs::is_directory(entry, error))
+            folders.push_back(entry);
     for (const fs::path& folder : folders) {
         if (OrphanLock(folder) < 0) continue;
         struct stat lock {};
         ::stat((folder / "lock").c_str(), &lock);
         const int64_t began = int64_t(lock.st_mtim.tv_sec) * 1000000000 + lock.st_mtim.tv_nsec;
-        for (const auto& entry : fs::directory_iterator(folder, error)) {
+        for (const fs::path& entry : JournalFiles::List(folder)) {
             OrphanJournal orphan;
             JournalStreamSummary summary;
-            if (!JournalRecord::SerialOfStream(entry.path().filename().string(), orphan.serial) ||
-                !ReadStream(entry.path(), summary))
+            if (!JournalRecord::SerialOfStream(entry.filename().string(), orphan.serial) ||
+                !ReadStream(entry, summary))
                 continue;
-            orphan.file = entry.path();
+            orphan.file = entry;
             orphan.identity = std::move(summary.identity);
             orphan.place = summary.place;
             orphan.recordsKept = summary.recordsKept;
@@ -188,8 +214,8 @@ std::vector<OrphanJournal> JournalBook::FindOrphans() {
         ReleaseIfEmpty(folder);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.first, a.second.file, a.second.serial) <
-               std::tie(b.first, b.second.file, b.second.serial);
+        const fs::path aFolder = a.second.file.parent_path(), bFolder = b.second.file.parent_path();
+        return std::tie(a.first, aFolder, a.second.serial) < std::tie(b.first, bFolder, b.second.serial);
     });
     std::vector<OrphanJournal> orphans;
     for (auto& [began, orphan] : found)
@@ -203,6 +229,7 @@ bool JournalBook::Restore(const OrphanJournal& orphan, TextBlock& block, std::st
     JournalStreamSummary summary;
     if (!ReadStream(orphan.file, summary, &why, &restorer)) return false;
     if (!why.empty()) return false;
+    restorer.Finish();
     if (!summary.hasBase) {
         why = "the journal was cut before it held the text";
         return false;
@@ -253,11 +280,10 @@ void JournalBook::SetAside(const OrphanJournal& orphan) {
     if (!JournalFiles::MakeFolder(to).empty()) return;
     // The stream with every base file of its tab, readable or not.
     const std::string prefix = "tab-" + std::to_string(orphan.serial) + "-";
-    std::error_code error;
     std::vector<fs::path> bases;
-    for (const auto& entry : fs::directory_iterator(from, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(".base")) bases.push_back(entry.path());
+    for (const fs::path& entry : JournalFiles::List(from)) {
+        const std::string name = entry.filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".base")) bases.push_back(entry);
     }
     for (const fs::path& base : bases)
         ::rename(base.c_str(), (to / base.filename()).c_str());

@@ -84,7 +84,8 @@ std::string MakeFolder(const Path& folder) {
         if (::mkdir(folder.c_str(), 0700) == 0) return SyncFolder(folder.parent_path());
         if (errno == EEXIST) return {};
     }
-    if (errno == EEXIST && std::filesystem::is_directory(folder)) return {};
+    std::error_code ignored;
+    if (errno == EEXIST && std::filesystem::is_directory(folder, ignored)) return {};
     return Failed("make the folder", folder, errno);
 }
 
@@ -146,19 +147,26 @@ int LockFolder(const Path& folder) {
     return fd;
 }
 
-bool HoldsStreams(const Path& folder) {
+std::vector<Path> List(const Path& folder) {
+    std::vector<Path> entries;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    return entries;
+}
+
+bool HoldsStreams(const Path& folder) {
+    for (const Path& entry : List(folder)) {
         uint64_t serial = 0;
-        if (JournalRecord::SerialOfStream(entry.path().filename().string(), serial)) return true;
+        if (JournalRecord::SerialOfStream(entry.filename().string(), serial)) return true;
     }
     return false;
 }
 
 void RemoveFolder(const Path& folder) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().filename() != "lock") std::filesystem::remove(entry.path(), error);
+    for (const Path& entry : List(folder))
+        if (entry.filename() != "lock") std::filesystem::remove(entry, error);
     std::filesystem::remove(folder / "lock", error);
     std::filesystem::remove(folder, error);
 }

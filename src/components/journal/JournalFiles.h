@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace JournalFiles {
 
@@ -25,6 +26,8 @@ std::string CopyFile(const Path& from, const Path& to, int64_t& size, int64_t& m
 // Takes the folder's lock file (making it when missing) without waiting: the descriptor, or -1 when
 // another open file holds it or the folder is gone.
 int LockFolder(const Path& folder);
+// The entries of a folder; none when it cannot be read. Never raises.
+std::vector<Path> List(const Path& folder);
 // Whether any record stream is left in the folder.
 bool HoldsStreams(const Path& folder);
 // Removes the folder with what is left in it (temporary and base files, the lock last).

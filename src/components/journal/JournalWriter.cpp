@@ -168,7 +168,8 @@ bool JournalWriter::WriteBase(const JournalBase& base, const std::filesystem::pa
     int64_t size = -1;
     int64_t modifiedNs = 0;
     const std::string error = JournalFiles::CopyFile(base.filePath, path, size, modifiedNs);
-    if (!error.empty() && std::filesystem::exists(base.filePath))
+    std::error_code gone;
+    if (!error.empty() && std::filesystem::exists(base.filePath, gone))
         Report("Cannot write the journal of unsaved text: " + error);
     if (!error.empty() || size != base.fileSize || modifiedNs != base.fileModifiedNs) return false;
     record.size = static_cast<uint64_t>(size);
