@@ -188,7 +188,7 @@ TEST_F(JournalBookTest, AFileThatChangedBeforeItWasCopiedAsksForTheText) {
     EXPECT_EQ(RestoreOnly(*book), "<!-- --><p>mine</p>\n");
 }
 
-TEST_F(JournalBookTest, AJournalCutBeforeItsBaseIsListedWithoutText) {
+TEST_F(JournalBookTest, AJournalWhoseFileWentBeforeItWasCopiedIsNotRestored) {
     {
         auto book = NewBook();
         auto tab = book->Begin(kIdentity, JournalBase::OfFile(mTemp.Path("gone.txt"), 5, 0, {}));
@@ -198,7 +198,6 @@ TEST_F(JournalBookTest, AJournalCutBeforeItsBaseIsListedWithoutText) {
     auto book = NewBook();
     std::vector<OrphanJournal> orphans = book->FindOrphans();
     ASSERT_EQ(orphans.size(), 1u);
-    EXPECT_FALSE(orphans[0].hasBase);
     EXPECT_EQ(orphans[0].identity, kIdentity);
     TextBlock block;
     std::string why;
@@ -445,4 +444,40 @@ TEST_F(JournalBookTest, AWriteThatFailsHalfWayLeavesAWholeJournal) {
     book.reset();
     auto next = NewBook();
     EXPECT_EQ(RestoreOnly(*next), "text kept and more");
+}
+
+// The copy of a large file is made after the journal already names the file: a program killed before the
+// copy was there leaves a journal whose text is the file itself, as long as nobody changed it.
+TEST_F(JournalBookTest, AJournalEndedBeforeItsCopyWasMadeStandsOnTheUnchangedFile) {
+    const std::string path = mTemp.Path("site.log");
+    TempFolder::WriteBytes(path, "line one\nline two\n");
+    fs::path folder;
+    {
+        auto book = NewBook();
+        folder = book->Folder();
+        auto tab = book->Begin(kIdentity, BaseOfFile(path, {}));
+        tab->Insert(0, "new ");
+        book->Flush();
+    }
+    ASSERT_TRUE(fs::remove(folder / "tab-1-1.base"));  // as if the copy had not been made yet
+    {
+        auto book = NewBook();
+        EXPECT_EQ(RestoreOnly(*book), "new line one\nline two\n");
+        // Taken over, the journal goes on from the file until the tab gives its text.
+        OrphanJournal orphan = book->FindOrphans().at(0);
+        auto adopted = book->Adopt(orphan);
+        ASSERT_TRUE(adopted);
+        EXPECT_TRUE(adopted->NeedsRebase());
+        adopted->Insert(0, "and ");
+        book->Flush();
+    }
+    {
+        auto book = NewBook();
+        EXPECT_EQ(RestoreOnly(*book), "and new line one\nline two\n");
+    }
+    TempFolder::WriteBytes(path, "someone else's\n");
+    auto book = NewBook();
+    const std::string restored = RestoreOnly(*book);
+    EXPECT_EQ(restored.rfind("not restored: ", 0), 0u) << restored;
+    EXPECT_NE(restored.find("changed before the journal had a copy of it"), std::string::npos) << restored;
 }

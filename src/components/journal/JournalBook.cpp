@@ -71,9 +71,18 @@ public:
         : mFolder(std::move(folder)), mSerial(serial), mBlock(block), mWhy(why) {}
 
     bool Base(const JournalBaseRecord& base) override {
-        const fs::path path = mFolder / JournalRecord::BaseName(mSerial, base.generation);
+        fs::path path = mFolder / JournalRecord::BaseName(mSerial, base.generation);
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) return Fail("its base file '" + path.string() + "' is missing");
+        if (::stat(path.c_str(), &info) != 0) {
+            // The program ended before the copy of the tab's file was made: the file itself holds the
+            // text as long as it has not changed since.
+            if (base.sourcePath.empty() || ::stat(base.sourcePath.c_str(), &info) != 0 ||
+                int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec != base.sourceModifiedNs)
+                return Fail(base.sourcePath.empty()
+                                ? "its base file '" + path.string() + "' is missing"
+                                : "'" + base.sourcePath + "' changed before the journal had a copy of it");
+            path = base.sourcePath;
+        }
         if (static_cast<uint64_t>(info.st_size) != base.size)
             return Fail("its base file '" + path.string() + "' has the wrong size");
         std::string bytes;
@@ -249,19 +258,23 @@ std::unique_ptr<TabJournal> JournalBook::Adopt(const OrphanJournal& orphan) {
     const fs::path newBase = mFolder / JournalRecord::BaseName(serial, summary.base.generation);
     // The base gets its new name before the stream that names it moves, and loses its old one after:
     // a crash at any moment leaves a whole journal in one folder or the other.
-    if (summary.hasBase && !LinkInto(oldBase, newBase)) return nullptr;
+    // A base copy never made (the program ended first) leaves the journal on the tab's file itself.
+    std::error_code error;
+    const bool baseFile = summary.hasBase && fs::exists(oldBase, error);
+    if (baseFile && !LinkInto(oldBase, newBase)) return nullptr;
     if (::rename(orphan.file.c_str(), file.c_str()) != 0) {
-        if (summary.hasBase) ::unlink(newBase.c_str());
+        if (baseFile) ::unlink(newBase.c_str());
         return nullptr;
     }
     ++mNextSerial;
     JournalFiles::SyncFolder(mFolder);
-    if (summary.hasBase) ::unlink(oldBase.c_str());
+    if (baseFile) ::unlink(oldBase.c_str());
     JournalFiles::SyncFolder(from);
     ReleaseIfEmpty(from);
 
     auto tab = std::make_unique<TabJournal>(*this, file, serial);
-    if (!summary.hasBase) tab->mNeedsRebase->store(true);
+    // Without a base file of its own the journal starts over from the recovered text at the next edit.
+    if (!baseFile) tab->mNeedsRebase->store(true);
     Work work;
     work.kind = Kind::Adopt;
     work.serial = serial;
@@ -295,11 +308,10 @@ void JournalBook::SetAside(const OrphanJournal& orphan) {
 
 void JournalBook::Flush() {
     std::unique_lock lock(mMutex);
-    const uint64_t target = mPosted;
-    if (mWritten >= target) return;
+    const uint64_t ticket = ++mFlushesAsked;
     mFlushWanted = true;
     mWake.notify_one();
-    mDone.wait(lock, [&] { return mWritten >= target; });
+    mDone.wait(lock, [&] { return mFlushesDone >= ticket; });
 }
 
 void JournalBook::Post(Work work) {
@@ -329,15 +341,18 @@ void JournalBook::WriteLoop() {
         std::deque<Work> batch;
         batch.swap(mQueue);
         mFlushWanted = false;
-        if (batch.empty()) continue;
+        const uint64_t flushes = mFlushesAsked;
+        if (batch.empty() && flushes == mFlushesDone) continue;
         lock.unlock();
         for (Work& work : batch)
             writer.Apply(work);
         writer.Finish();
+        if (flushes > mFlushesDone) writer.WaitForCopies();
         const size_t written = batch.size();
         batch.clear();
         lock.lock();
         mWritten += written;
+        mFlushesDone = flushes;
         mDone.notify_all();
     }
 }

@@ -91,7 +91,9 @@ private:
     uint64_t mPosted = 0;
     uint64_t mWritten = 0;
     bool mStopping = false;
-    bool mFlushWanted = false;  // the writer skips its wait for more items
+    bool mFlushWanted = false;   // the writer skips its wait for more items
+    uint64_t mFlushesAsked = 0;  // a flush also waits for the copies of tabs' files
+    uint64_t mFlushesDone = 0;
     std::map<std::filesystem::path, int> mOrphanLocks;
     std::thread mWriter;
 };

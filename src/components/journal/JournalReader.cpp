@@ -86,6 +86,8 @@ private:
         base.encoding.charset = fields.Text();
         const uint64_t bom = fields.Number(1);
         base.encoding.bom = bom == 1;
+        base.sourcePath = fields.Text();
+        base.sourceModifiedNs = static_cast<int64_t>(fields.Number(8));
         const bool knownKind =
             base.kind == JournalBaseRecord::Kind::FileBytes || base.kind == JournalBaseRecord::Kind::Utf8Text;
         if (!fields.Whole() || !knownKind || bom > 1) return false;

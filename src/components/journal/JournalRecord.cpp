@@ -60,6 +60,8 @@ void AppendBase(std::string& out, const JournalBaseRecord& base) {
     Put(out, base.textLength, 8);
     PutText(out, base.encoding.charset);
     Put(out, base.encoding.bom ? 1 : 0, 1);
+    PutText(out, base.sourcePath);
+    Put(out, static_cast<uint64_t>(base.sourceModifiedNs), 8);
     Frame(out, start, JournalRecordType::Base);
 }
 

@@ -24,6 +24,10 @@ struct JournalBaseRecord {
     uint64_t size = 0;        // bytes of the base file
     uint64_t textLength = 0;  // bytes of its text in UTF-8, which the edits' positions count
     TextEncoding encoding;
+    // For a copy of a file: the file and its modification time when the journal began. Until the copy is
+    // made (off the writer's way, since 100 MB take a while) the file itself, while unchanged, stands in.
+    std::string sourcePath;
+    int64_t sourceModifiedNs = 0;
 };
 
 namespace JournalRecord {

@@ -21,11 +21,64 @@ using Kind = JournalWorkItem::Kind;
 
 JournalWriter::JournalWriter(std::filesystem::path folder, int& lockFd,
                              std::function<void(const std::string&)> onProblem)
-    : mFolder(std::move(folder)), mLockFd(lockFd), mOnProblem(std::move(onProblem)) {}
+    : mFolder(std::move(folder)), mLockFd(lockFd), mOnProblem(std::move(onProblem)),
+      mCopier([this] { CopyLoop(); }) {}
 
 JournalWriter::~JournalWriter() {
+    {
+        // Copies not begun are left: their journals name the tab's file, which stands in for them.
+        std::lock_guard lock(mCopyMutex);
+        mCopyStopping = true;
+        mCopies.clear();
+    }
+    mCopyWake.notify_all();
+    mCopier.join();
     for (auto& [serial, tab] : mTabs)
         CloseFile(tab);
+}
+
+void JournalWriter::CopyLoop() {
+    std::unique_lock lock(mCopyMutex);
+    for (;;) {
+        mCopyWake.wait(lock, [&] { return mCopyStopping || !mCopies.empty(); });
+        if (mCopies.empty()) return;
+        const CopyJob job = mCopies.front();
+        mCopies.pop_front();
+        lock.unlock();
+        Copy(job);
+        lock.lock();
+        mCopying.erase(mCopying.find(job.serial));
+        mCopyDone.notify_all();
+    }
+}
+
+void JournalWriter::Copy(const CopyJob& job) {
+    // Named as the base only once it is known to hold the bytes the tab read: a file that changed before
+    // or while it was copied is no base, and the tab is asked for its text instead.
+    const std::filesystem::path unchecked = std::filesystem::path(job.target).concat(".unchecked");
+    int64_t size = -1, modifiedNs = 0;
+    std::string error = JournalFiles::CopyFile(job.source, unchecked, size, modifiedNs);
+    const bool same = error.empty() && size == job.size && modifiedNs == job.modifiedNs;
+    if (same && ::rename(unchecked.c_str(), job.target.c_str()) != 0) error = JournalFiles::ErrorText(errno);
+    if (!same || !error.empty()) {
+        ::unlink(unchecked.c_str());
+        job.needsRebase->store(true);
+        std::error_code gone;
+        if (!error.empty() && std::filesystem::exists(job.source, gone))
+            Report("Cannot write the journal of unsaved text: " + error);
+        return;
+    }
+    JournalFiles::SyncFolder(mFolder);
+}
+
+void JournalWriter::WaitForCopies() {
+    std::unique_lock lock(mCopyMutex);
+    mCopyDone.wait(lock, [&] { return mCopying.empty(); });
+}
+
+void JournalWriter::WaitForCopy(uint64_t serial) {
+    std::unique_lock lock(mCopyMutex);
+    mCopyDone.wait(lock, [&] { return mCopying.count(serial) == 0; });
 }
 
 void JournalWriter::Apply(JournalWorkItem& item) {
@@ -53,6 +106,7 @@ void JournalWriter::Apply(JournalWorkItem& item) {
         StartOver(tab, item.details->base);
         break;
     case Kind::Drop:
+        WaitForCopy(tab.serial);
         Drop(tab);
         mTabs.erase(found);
         break;
@@ -126,6 +180,7 @@ void JournalWriter::Edit(Tab& tab, const JournalWorkItem& item) {
 }
 
 void JournalWriter::StartOver(Tab& tab, const JournalBase& base) {
+    WaitForCopy(tab.serial);  // the old base may be removed below
     const uint64_t generation = ++tab.lastGeneration;
     const std::filesystem::path basePath = BasePath(tab, generation);
     JournalBaseRecord record;
@@ -151,9 +206,17 @@ void JournalWriter::StartOver(Tab& tab, const JournalBase& base) {
     tab.editBytes = 0;
     tab.waiting = false;
     tab.needsRebase->store(false);
+    if (!record.sourcePath.empty()) {
+        std::lock_guard lock(mCopyMutex);
+        mCopies.push_back(
+            {tab.serial, base.filePath, base.fileSize, base.fileModifiedNs, basePath, tab.needsRebase});
+        mCopying.insert(tab.serial);
+        mCopyWake.notify_one();
+    }
 }
 
-// The base of a file is its copy, used only when the file did not change before or during the copy.
+// The base of a file is its copy, used only when the file did not change before or during the copy; a
+// UTF-8 file's copy comes later, from the copier (StartOver).
 bool JournalWriter::WriteBase(const JournalBase& base, const std::filesystem::path& path,
                               JournalBaseRecord& record) {
     record.encoding = base.encoding;
@@ -165,6 +228,16 @@ bool JournalWriter::WriteBase(const JournalBase& base, const std::filesystem::pa
         return error.empty();
     }
     record.kind = JournalBaseRecord::Kind::FileBytes;
+    if (SameIgnoringCase(base.encoding.charset, "UTF-8")) {
+        // Its text's length is known from its size: the copy is made later, off the writer's way.
+        const uint64_t bom = base.encoding.bom ? 3 : 0;
+        if (base.fileSize < 0 || static_cast<uint64_t>(base.fileSize) < bom) return false;
+        record.size = static_cast<uint64_t>(base.fileSize);
+        record.textLength = record.size - bom;
+        record.sourcePath = base.filePath;
+        record.sourceModifiedNs = base.fileModifiedNs;
+        return true;
+    }
     int64_t size = -1;
     int64_t modifiedNs = 0;
     const std::string error = JournalFiles::CopyFile(base.filePath, path, size, modifiedNs);
@@ -173,13 +246,7 @@ bool JournalWriter::WriteBase(const JournalBase& base, const std::filesystem::pa
         Report("Cannot write the journal of unsaved text: " + error);
     if (!error.empty() || size != base.fileSize || modifiedNs != base.fileModifiedNs) return false;
     record.size = static_cast<uint64_t>(size);
-    if (SameIgnoringCase(base.encoding.charset, "UTF-8")) {
-        const uint64_t bom = base.encoding.bom ? 3 : 0;
-        if (record.size < bom) return false;
-        record.textLength = record.size - bom;
-        return true;
-    }
-    // Other encodings change length in UTF-8, which the edits count in.
+    // Other encodings change length in UTF-8, which the edits count in: the copy is read at once.
     std::string bytes;
     if (!SafeFile::ReadAll(path.string(), bytes).empty()) return false;
     const std::optional<std::string> text = base.encoding.DecodeKnown(std::move(bytes));
@@ -276,6 +343,7 @@ void JournalWriter::CheckFolder() {
 }
 
 void JournalWriter::Report(const std::string& reason) {
+    std::lock_guard lock(mReportMutex);
     if (!mReported.insert(reason).second || !mOnProblem) return;
     try {
         mOnProblem(reason);

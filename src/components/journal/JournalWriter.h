@@ -4,11 +4,15 @@
 #include "components/journal/JournalRecord.h"
 #include "components/journal/JournalWork.h"
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 class JournalWriter {
 public:
@@ -20,6 +24,8 @@ public:
 
     void Apply(JournalWorkItem& item);
     void Finish();
+    // Waits until every copy of a tab's file asked for so far is made (or found useless).
+    void WaitForCopies();
     // No journal is open: nothing can come but a step that opens one.
     bool Idle() const { return mTabs.empty(); }
 
@@ -58,6 +64,31 @@ private:
     void CheckFolder();
     void Report(const std::string& reason);
     std::filesystem::path BasePath(const Tab& tab, uint64_t generation) const;
+
+    // A UTF-8 file's copy is made on a thread of its own: copying 100 MB on a busy disk can take longer
+    // than the second within which every tab's edits must be on disk. Until it is there, the journal's
+    // base record names the file itself, which restoring uses while it has not changed.
+    struct CopyJob {
+        uint64_t serial = 0;
+        std::string source;
+        int64_t size = -1;
+        int64_t modifiedNs = 0;
+        std::filesystem::path target;
+        std::shared_ptr<std::atomic<bool>> needsRebase;
+    };
+    void CopyLoop();
+    void Copy(const CopyJob& job);
+    // Waits until no copy for the tab is queued or running, before its base files are removed.
+    void WaitForCopy(uint64_t serial);
+
+    std::mutex mCopyMutex;
+    std::condition_variable mCopyWake;
+    std::condition_variable mCopyDone;
+    std::deque<CopyJob> mCopies;
+    std::multiset<uint64_t> mCopying;  // serials with a copy queued or running
+    bool mCopyStopping = false;
+    std::thread mCopier;
+    std::mutex mReportMutex;  // both threads report
 
     std::filesystem::path mFolder;
     int& mLockFd;
