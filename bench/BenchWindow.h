@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace bench {
@@ -68,9 +69,12 @@ private:
 class BenchWindow {
 public:
     // Files are read and written as the program does: off the window's thread, through the platform.
-    // Without a platform of its own, the window shows Qt's own dialogs.
-    explicit BenchWindow(FileLinkServices links = {}, Platform* platform = nullptr)
-        : mWindow(std::make_unique<frmPenwick2>(platform ? *platform : mPlatform, Environment(),
+    // Without a platform of its own, the window shows Qt's own dialogs. The environment is a user's
+    // (Environment()) unless given: a journal folder of the benchmark's own, say.
+    explicit BenchWindow(FileLinkServices links = {}, Platform* platform = nullptr,
+                         std::optional<AppEnvironment> environment = std::nullopt)
+        : mWindow(std::make_unique<frmPenwick2>(platform ? *platform : mPlatform,
+                                                environment ? *environment : Environment(),
                                                 std::move(links))) {
         mWindow->show();
         QCoreApplication::processEvents();
