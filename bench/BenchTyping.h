@@ -19,7 +19,7 @@ struct Key {
 };
 
 inline constexpr const char* kTypedLine = "$n = 1;";
-inline constexpr int kTypedRepeats = 2;  // the typed line goes in this many times at each place
+inline constexpr int kTypedRepeats = 2;  // the typed line goes in this many times at each place, unless told
 
 // A statement and its line break, then a slip corrected: inserts, a new line and an erase.
 inline std::vector<Key> Keystrokes() {
@@ -43,9 +43,9 @@ inline double TimeKey(BenchWindow& w, const Key& key) {
     return NowMs() - start;
 }
 
-// Whether line (counting from 1) and the kTypedRepeats - 1 lines after it are the typed statement.
-inline bool TypedLinesAt(BenchWindow& w, long line) {
-    for (long n = line; n < line + kTypedRepeats; ++n) {
+// Whether line (counting from 1) and the repeats - 1 lines after it are the typed statement.
+inline bool TypedLinesAt(BenchWindow& w, long line, int repeats) {
+    for (long n = line; n < line + repeats; ++n) {
         const QString text = w.Editor()->text(static_cast<int>(n - 1));
         if (text.trimmed() != QLatin1String(kTypedLine)) return false;
     }
@@ -54,17 +54,17 @@ inline bool TypedLinesAt(BenchWindow& w, long line) {
 
 // Types at the start, the middle and the end of the current tab; answers each keystroke's time, or
 // nothing (and says why, under the benchmark's name) when the keys did not arrive where they were sent.
-inline std::vector<double> TypeAtThreePlaces(BenchWindow& w, const char* name) {
+inline std::vector<double> TypeAtThreePlaces(BenchWindow& w, const char* name, int repeats = kTypedRepeats) {
     std::vector<double> times;
     const long lines = w.EditorLines();
     // The end first, so typing at one place does not move the lines of the places still to check.
     for (const long line : {lines, lines / 2, 1L}) {
         w.Window().Inkwell1()->GotoLine(line);
         w.Paint();
-        for (int repeat = 0; repeat < kTypedRepeats; ++repeat)
+        for (int repeat = 0; repeat < repeats; ++repeat)
             for (const Key& key : Keystrokes())
                 times.push_back(TimeKey(w, key));
-        if (!TypedLinesAt(w, line)) {
+        if (!TypedLinesAt(w, line, repeats)) {
             std::fprintf(stderr, "%s: the keys typed at line %ld are not there\n", name, line);
             return {};
         }

@@ -3,9 +3,10 @@
 // journal at its first edit and hands it every edit after; its writer works on a thread of its own, so
 // what the window's thread pays is the handing over, and the first edit's start of the journal.
 //
-// Each side types into a window of its own, the file opened as a user opens it; the sides take turns
-// (off, on, on, off) so that neither has the warmer caches, and each window with the journal on has a
-// fresh folder for it.
+// Each side types into a window of its own, the file opened as a user opens it, one window at a time:
+// the journal's writer, busy on the same two cores, must count against the side that has it. The sides
+// take turns (off, on, on, off, twice) so that neither has the warmer caches nor the quieter moments of
+// the machine, and each window with the journal on has a fresh folder for it.
 #include "BenchFiles.h"
 #include "BenchReport.h"
 #include "BenchTyping.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr const char* kName = "typing_100mb_journal";
+constexpr int kRepeats = 6;  // the typed line at each place of each window: 180 keystrokes
 
 // A fresh empty folder for one window's journal.
 std::filesystem::path FreshFolder() {
@@ -66,7 +68,7 @@ bool TypeInWindow(const std::string& path, bool journal, Side& side) {
         if (!w.OpenInNewTab(path, bench::kBigFileBytes)) {
             std::fprintf(stderr, "%s: the tab does not show the whole file\n", kName);
         } else {
-            const std::vector<double> times = bench::TypeAtThreePlaces(w, kName);
+            const std::vector<double> times = bench::TypeAtThreePlaces(w, kName, kRepeats);
             typed = !times.empty() && bench::TabTextFollowsEditor(w, w.Window().TabCount(), kName);
             side.times.insert(side.times.end(), times.begin(), times.end());
         }
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     if (bench::ReadWhole(path).size() != bench::kBigFileBytes) return 1;  // both sides from the page cache
 
     Side off, on;
-    for (const bool journal : {false, true, true, false})
+    for (const bool journal : {false, true, true, false, false, true, true, false})
         if (!TypeInWindow(path, journal, journal ? on : off)) return 1;
 
     // What the journal wrote tells whether it was on at all: a window without one writes nothing.

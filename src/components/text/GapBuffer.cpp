@@ -9,11 +9,14 @@ GapBuffer::GapBuffer(std::string bytes) {
 
 // Room the bytes have beyond their size (a file is read with room to spare) becomes the gap now, on the
 // thread that loads the text: left for the first edit to take, those fresh pages were cleared on the
-// window's thread at the first keystroke, a 12 MB stall there in a 100 MB text.
+// window's thread at the first keystroke, 12 MB and up to 60 ms in a 100 MB text. A few megabytes are
+// a long time's typing; the rest of the room is taken when they run out.
 void GapBuffer::Assign(std::string bytes) {
+    constexpr size_t kMostLoadedGap = 4u << 20;
     mData = std::move(bytes);
     mGapStart = mData.size();
-    mData.resize(std::min(mData.capacity(), mGapStart + GapFor(mGapStart)));
+    const size_t gap = std::min(GapFor(mGapStart), kMostLoadedGap);
+    mData.resize(std::min(mData.capacity(), mGapStart + gap));
     mGapEnd = mData.size();
 }
 
