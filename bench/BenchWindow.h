@@ -44,9 +44,12 @@ inline QString ProgramFolder(bool make = true) {
     return QString::fromStdString(folder);
 }
 
+// A user's environment but for the journal of unsaved text, which is off: a benchmark writes no journal
+// into the user's own folder, and measures one only where it says so (typing_100mb_journal).
 inline AppEnvironment Environment(bool makeFolder = true) {
     AppEnvironment environment = AppEnvironment::FromApplication();
     environment.programFolder = ProgramFolder(makeFolder);
+    environment.journalFolder.clear();
     return environment;
 }
 
@@ -69,8 +72,8 @@ private:
 class BenchWindow {
 public:
     // Files are read and written as the program does: off the window's thread, through the platform.
-    // Without a platform of its own, the window shows Qt's own dialogs. The environment is a user's
-    // (Environment()) unless given: a journal folder of the benchmark's own, say.
+    // Without a platform of its own, the window shows Qt's own dialogs. The environment is Environment()
+    // unless given: one with a journal folder of the benchmark's own, say.
     explicit BenchWindow(FileLinkServices links = {}, Platform* platform = nullptr,
                          std::optional<AppEnvironment> environment = std::nullopt)
         : mWindow(std::make_unique<frmPenwick2>(platform ? *platform : mPlatform,

@@ -5,13 +5,14 @@
 //
 // Each side types into a window of its own, the file opened as a user opens it, one window at a time:
 // the journal's writer, busy on the same two cores, must count against the side that has it. The sides
-// take turns (off, on, on, off, twice) so that neither has the warmer caches nor the quieter moments of
-// the machine, and each window with the journal on has a fresh folder for it.
+// take turns (off, on, on, off, four times) so that neither has the warmer caches nor the quieter moments
+// of the machine, and each window with the journal on has a fresh folder for it.
 #include "BenchFiles.h"
 #include "BenchReport.h"
 #include "BenchTyping.h"
 #include "BenchWindow.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,9 @@ namespace {
 
 constexpr const char* kName = "typing_100mb_journal";
 constexpr int kRepeats = 6;  // the typed line at each place of each window: 180 keystrokes
+// Rounds of four windows, off, on, on, off: one window's typing differs from the next one's by a sixth
+// or so (where its memory lies, what else runs), which only many windows on each side even out.
+constexpr int kRounds = 4;
 
 // A fresh empty folder for one window's journal.
 std::filesystem::path FreshFolder() {
@@ -59,7 +63,7 @@ bool TypeInWindow(const std::string& path, bool journal, Side& side) {
             return false;
         }
     }
-    environment.journalFolder = QString::fromStdString(folder.string());  // empty: no journal
+    environment.journalFolder = QString::fromStdString(folder.string());  // empty: no journal, as given
     bool typed = false;
     {
         bench::BenchWindow w({}, nullptr, environment);
@@ -90,8 +94,9 @@ int main(int argc, char** argv) {
     if (bench::ReadWhole(path).size() != bench::kBigFileBytes) return 1;  // both sides from the page cache
 
     Side off, on;
-    for (const bool journal : {false, true, true, false, false, true, true, false})
-        if (!TypeInWindow(path, journal, journal ? on : off)) return 1;
+    for (int round = 0; round < kRounds; ++round)
+        for (const bool journal : {false, true, true, false})
+            if (!TypeInWindow(path, journal, journal ? on : off)) return 1;
 
     // What the journal wrote tells whether it was on at all: a window without one writes nothing.
     char note[96];
