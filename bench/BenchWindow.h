@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace bench {
@@ -43,6 +44,8 @@ inline QString ProgramFolder(bool make = true) {
     return QString::fromStdString(folder);
 }
 
+// A user's environment but for the journal of unsaved text, which is off: a benchmark writes no journal
+// into the user's own folder, and measures one only where it says so (typing_100mb_journal).
 inline AppEnvironment Environment(bool makeFolder = true) {
     AppEnvironment environment = AppEnvironment::FromApplication();
     environment.programFolder = ProgramFolder(makeFolder);
@@ -71,9 +74,12 @@ private:
 class BenchWindow {
 public:
     // Files are read and written as the program does: off the window's thread, through the platform.
-    // Without a platform of its own, the window shows Qt's own dialogs.
-    explicit BenchWindow(FileLinkServices links = {}, Platform* platform = nullptr)
-        : mWindow(std::make_unique<frmPenwick2>(platform ? *platform : mPlatform, Environment(),
+    // Without a platform of its own, the window shows Qt's own dialogs. The environment is Environment()
+    // unless given: one with a journal folder of the benchmark's own, say.
+    explicit BenchWindow(FileLinkServices links = {}, Platform* platform = nullptr,
+                         std::optional<AppEnvironment> environment = std::nullopt)
+        : mWindow(std::make_unique<frmPenwick2>(platform ? *platform : mPlatform,
+                                                environment ? *environment : Environment(),
                                                 std::move(links))) {
         mWindow->show();
         QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "components/editor/Inkwell.h"
 #include "components/editor/EditDocument.h"
 #include "components/editor/InkwellBuffers.h"
+#include "components/editor/InkwellLoader.h"
 #include "support/ScriptedPlatform.h"
 
 #include <QApplication>
@@ -199,6 +200,35 @@ TEST_F(InkwellTest, LargeTextIsShownWholeAndUnstyled) {
     Show(small);
     EXPECT_FALSE(Send(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE);
     EXPECT_EQ(Send(Sci::SCI_GETLEXER), Sci::SCLEX_HTML);
+}
+
+// A full buffer is grown, all of it copied, at the first byte typed: in a large text that one keystroke
+// stalls the window. Whether filled on the window's thread or by a loader, the buffer has room to spare,
+// so text added at the end leaves it where it is.
+TEST_F(InkwellTest, TextAddedToALoadedBufferFitsWithoutGrowingIt) {
+    const std::string text = Lines("line of a large file", 80000);  // about 2 MB: a loader fills it
+    const std::string added(text.size() / 16, 'a');
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "filled by a loader" : "filled when shown");
+        auto document = MakeDocument(text);
+        if (loaded) {
+            const std::unique_ptr<InkwellLoader> loader = ink.NewLoader(text.size());
+            ASSERT_TRUE(loader && loader->Fill(document->Content(), {}));
+            ink.AdoptLoaded(*loader, *document->View());
+        }
+        Show(document);
+        Send(Sci::SCI_DOCUMENTEND);
+        // Where the buffer's memory starts. Not the character pointer: asking for it makes room first.
+        const auto start = [this] { return Send(Sci::SCI_GETRANGEPOINTER, 0, 1); };
+        const long before = start();
+
+        QTest::keyClicks(ink.Editor(), "x");
+        ink.Editor()->SendScintilla(Sci::SCI_ADDTEXT, static_cast<unsigned long>(added.size()), added.data());
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(start(), before);
+        EXPECT_EQ(document->Content().Size(), text.size() + 1 + added.size());
+    }
 }
 
 TEST_F(InkwellTest, ErrorsPaneShowsTheRequestedHtmlAndItsLineLinksMoveTheCaret) {

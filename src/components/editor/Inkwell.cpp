@@ -299,7 +299,8 @@ void* Inkwell::BlankBuffer() {
 }
 
 void Inkwell::FillBuffer(const TextBlock& text) {
-    Send(Sci::SCI_ALLOCATE, text.Size() + 1);
+    // Appending the text then fits without the editor growing (copying) the buffer, and so does typing.
+    Send(Sci::SCI_ALLOCATE, InkwellBuffers::RoomFor(text.Size()));
     // Appending by length keeps NUL bytes that a whole-text set would stop at.
     ForEachPieceOf(text, [this](const char* data, size_t size) {
         mEditor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(size), data);

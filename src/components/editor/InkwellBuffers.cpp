@@ -22,9 +22,8 @@ void* InkwellBuffers::Create(size_t bytes) {
     const bool plain = NeedsPlain(bytes);
     const long options = plain ? QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE
                                : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
-    // One byte over the text: appending it then fits without the editor growing (copying) the buffer.
     const long made =
-        mLedger->editor->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, bytes + 1, options);
+        mLedger->editor->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, RoomFor(bytes), options);
     void* buffer = reinterpret_cast<void*>(made);
     if (buffer) mLedger->entries[buffer] = Entry{plain, false, {}};
     return buffer;

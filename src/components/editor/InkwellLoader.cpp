@@ -1,5 +1,6 @@
 #include "components/editor/InkwellLoader.h"
 
+#include "components/editor/InkwellBuffers.h"
 #include "components/text/TextBlock.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -22,7 +23,6 @@ protected:
 namespace {
 // A piece small enough that progress moves and Cancel answers at once.
 constexpr size_t kPieceBytes = 4u << 20;
-constexpr size_t kSpareBytes = 64u << 10;
 }  // namespace
 
 InkwellLoader::InkwellLoader(QsciScintilla& editor, size_t bytes, bool plain)
@@ -40,7 +40,7 @@ bool InkwellLoader::Fill(const TextBlock& text, const TransferProgress& progress
                                 : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
     // Room to spare after the text: the editor grows a full buffer (copying all of it, on the window's
     // thread) at the first byte typed, and when Find first asks for the text in one piece.
-    const size_t room = std::max(mBytes, text.Size()) + kSpareBytes;
+    const size_t room = InkwellBuffers::RoomFor(std::max(mBytes, text.Size()));
     if (!mLoader)
         mLoader = reinterpret_cast<EditorLoader*>(mEditor.SendScintilla(
             QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(room), options));

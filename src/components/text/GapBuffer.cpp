@@ -7,9 +7,23 @@ GapBuffer::GapBuffer(std::string bytes) {
     Assign(std::move(bytes));
 }
 
+// Room the bytes have beyond their size (a file is read with room to spare) becomes the gap now, on the
+// thread that loads the text: left for the first edit to take, those fresh pages were cleared on the
+// window's thread at the first keystroke, 12 MB and up to 60 ms in a 100 MB text. A few megabytes are
+// a long time's typing; the rest of the room is taken when they run out.
 void GapBuffer::Assign(std::string bytes) {
+    constexpr size_t kMostLoadedGap = 4u << 20;
     mData = std::move(bytes);
-    mGapStart = mGapEnd = mData.size();
+    mGapStart = mData.size();
+    const size_t gap = std::min(GapFor(mGapStart), kMostLoadedGap);
+    mData.resize(std::min(mData.capacity(), mGapStart + gap));
+    mGapEnd = mData.size();
+}
+
+// The gap made when one is needed: in proportion to the text, so that a run of inserts copies the text
+// only a few times.
+size_t GapBuffer::GapFor(size_t textSize) {
+    return std::max<size_t>(textSize / 8, 64);
 }
 
 char GapBuffer::At(size_t position) const {
@@ -73,11 +87,10 @@ void GapBuffer::MoveGap(size_t position) {
     }
 }
 
-// Grows the gap in proportion to the text, so that a run of inserts copies the text only a few times.
 void GapBuffer::Reserve(size_t extra) {
     if (GapLength() >= extra) return;
     size_t tail = mData.size() - mGapEnd;
-    size_t gap = std::max(extra, std::max<size_t>(Size() / 8, 64));
+    size_t gap = std::max(extra, GapFor(Size()));
     if (Size() + gap <= mData.capacity()) {
         // Room the string already has (a file read with room to spare): only the tail moves.
         mData.resize(Size() + gap);

@@ -6,7 +6,7 @@
 class GapBuffer {
 public:
     GapBuffer() = default;
-    explicit GapBuffer(std::string bytes);  // takes the bytes without copying them
+    explicit GapBuffer(std::string bytes);  // takes the bytes without copying them, and their spare room
 
     size_t Size() const { return mData.size() - GapLength(); }
     char At(size_t position) const;
@@ -27,6 +27,7 @@ public:
 
 private:
     size_t GapLength() const { return mGapEnd - mGapStart; }
+    static size_t GapFor(size_t textSize);
     void MoveGap(size_t position);
     void Reserve(size_t extra);
 

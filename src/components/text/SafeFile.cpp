@@ -179,8 +179,8 @@ std::string ReadOpenFile(int fd, const std::string& path, std::string& bytes,
                          const SafeFile::Progress& progress) {
     struct stat info;
     if (std::string error = CheckOrdinaryFile(fd, path, info); !error.empty()) return error;
-    // Room for the gap of the first edit, in the same allocation: the pages are not touched until
-    // then, and typing the first key in a 100 MB file need not copy it.
+    // Room for the gap of the first edit, in the same allocation: typing the first key in a 100 MB
+    // file need not copy it.
     bytes.reserve(info.st_size + info.st_size / 8 + 64);
     PreferHugePages(bytes.data(), bytes.capacity());
     bytes.resize(info.st_size);
