@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,10 @@ JournalWriter::~JournalWriter() {
 }
 
 void JournalWriter::CopyLoop() {
+    // The copy is insurance against the file changing later, never urgent: it takes what the processors
+    // leave over, so typing beside it keeps its pace.
+    sched_param idle{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
     std::unique_lock lock(mCopyMutex);
     for (;;) {
         mCopyWake.wait(lock, [&] { return mCopyStopping || !mCopies.empty(); });
