@@ -282,11 +282,14 @@ bool Same(const TextBlock& text, const std::string& bytes) {
 // or -1 when it is none of them; a keystroke made but not yet reported when the kill came counts as one
 // more when the text differs from the last reported state by that one small edit only.
 long Match(TextBlock state, const std::vector<Edit>& edits, const std::string& recovered) {
+    // The last state that matches: a key and its Backspace bring the text back to an earlier one.
+    long matched = -1;
     for (size_t j = 0;; ++j) {
-        if (Same(state, recovered)) return static_cast<long>(j);
+        if (Same(state, recovered)) matched = static_cast<long>(j);
         if (j == edits.size()) break;
         Apply(state, edits[j]);
     }
+    if (matched >= 0) return matched;
     const std::string last = state.Text();
     size_t prefix = 0;
     while (prefix < last.size() && prefix < recovered.size() && last[prefix] == recovered[prefix])

@@ -24,7 +24,7 @@ using Kind = JournalWorkItem::Kind;
 JournalWriter::JournalWriter(std::filesystem::path folder, int& lockFd,
                              std::function<void(const std::string&)> onProblem)
     : mFolder(std::move(folder)), mLockFd(lockFd), mOnProblem(std::move(onProblem)),
-      mCopier([this] { CopyLoop(); }) {}
+      mCopier([this] { CopyLoop(); }), mSyncer([this] { SyncLoop(); }) {}
 
 JournalWriter::~JournalWriter() {
     {
@@ -35,8 +35,37 @@ JournalWriter::~JournalWriter() {
     }
     mCopyWake.notify_all();
     mCopier.join();
+    {
+        // Syncs asked for are done: what was written is on disk before the program goes.
+        std::lock_guard lock(mSyncMutex);
+        mSyncStopping = true;
+    }
+    mSyncWake.notify_all();
+    mSyncer.join();
     for (auto& [serial, tab] : mTabs)
         CloseFile(tab);
+}
+
+void JournalWriter::SyncLoop() {
+    std::unique_lock lock(mSyncMutex);
+    for (;;) {
+        mSyncWake.wait(lock, [&] { return mSyncStopping || !mSyncs.empty(); });
+        if (mSyncs.empty()) return;
+        std::deque<SyncJob> jobs;
+        jobs.swap(mSyncs);
+        lock.unlock();
+        for (const SyncJob& job : jobs) {
+            if (::fdatasync(job.fd) != 0) {
+                Report("Cannot write the journal of unsaved text in '" + mFolder.string() +
+                       "': " + JournalFiles::ErrorText(errno));
+                job.needsRebase->store(true);
+            }
+            ::close(job.fd);
+        }
+        lock.lock();
+        mSyncing -= jobs.size();
+        mSyncDone.notify_all();
+    }
 }
 
 void JournalWriter::CopyLoop() {
@@ -78,8 +107,12 @@ void JournalWriter::Copy(const CopyJob& job) {
 }
 
 void JournalWriter::WaitForCopies() {
-    std::unique_lock lock(mCopyMutex);
-    mCopyDone.wait(lock, [&] { return mCopying.empty(); });
+    {
+        std::unique_lock lock(mCopyMutex);
+        mCopyDone.wait(lock, [&] { return mCopying.empty(); });
+    }
+    std::unique_lock lock(mSyncMutex);
+    mSyncDone.wait(lock, [&] { return mSyncing == 0; });
 }
 
 void JournalWriter::WaitForCopy(uint64_t serial) {
@@ -134,7 +167,7 @@ void JournalWriter::Finish() {
         WritePending(tab);
     }
     for (auto& [serial, tab] : mTabs)
-        Sync(tab);
+        SyncLater(tab);
     CheckFolder();
 }
 
@@ -300,6 +333,23 @@ void JournalWriter::WritePending(Tab& tab) {
     }
     tab.goodSize = static_cast<uint64_t>(::lseek(tab.fd, 0, SEEK_END));
     tab.unsynced = true;
+}
+
+void JournalWriter::SyncLater(Tab& tab) {
+    if (!tab.unsynced || tab.fd < 0) return;
+    std::lock_guard lock(mSyncMutex);
+    // A sync of the file still waiting covers these writes too.
+    for (const SyncJob& waiting : mSyncs)
+        if (waiting.serial == tab.serial) {
+            tab.unsynced = false;
+            return;
+        }
+    const int fd = ::fcntl(tab.fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return;  // synced at the next batch
+    tab.unsynced = false;
+    mSyncs.push_back({tab.serial, fd, tab.needsRebase});
+    ++mSyncing;
+    mSyncWake.notify_one();
 }
 
 void JournalWriter::Sync(Tab& tab) {

@@ -24,7 +24,8 @@ public:
 
     void Apply(JournalWorkItem& item);
     void Finish();
-    // Waits until every copy of a tab's file asked for so far is made (or found useless).
+    // Waits until every copy of a tab's file asked for so far is made (or found useless), and every
+    // stream written so far is synced.
     void WaitForCopies();
     // No journal is open: nothing can come but a step that opens one.
     bool Idle() const { return mTabs.empty(); }
@@ -58,6 +59,7 @@ private:
     bool WriteStream(Tab& tab, const JournalBaseRecord* base);
     void WritePending(Tab& tab);
     void Sync(Tab& tab);
+    void SyncLater(Tab& tab);
     void Drop(Tab& tab);
     void CloseFile(Tab& tab);
     void AskRebase(Tab& tab);
@@ -88,7 +90,24 @@ private:
     std::multiset<uint64_t> mCopying;  // serials with a copy queued or running
     bool mCopyStopping = false;
     std::thread mCopier;
-    std::mutex mReportMutex;  // both threads report
+    std::mutex mReportMutex;  // every thread reports
+
+    // Streams are synced on a thread of their own: on a disk busy with other writes one sync can take a
+    // second, and the writes of the edits that came meanwhile must not wait for it (a killed program loses
+    // only what was not written; a power cut, what was not synced).
+    struct SyncJob {
+        uint64_t serial = 0;
+        int fd = -1;  // a duplicate, closed once synced
+        std::shared_ptr<std::atomic<bool>> needsRebase;
+    };
+    void SyncLoop();
+    std::mutex mSyncMutex;
+    std::condition_variable mSyncWake;
+    std::condition_variable mSyncDone;
+    std::deque<SyncJob> mSyncs;
+    size_t mSyncing = 0;  // jobs queued or running
+    bool mSyncStopping = false;
+    std::thread mSyncer;
 
     std::filesystem::path mFolder;
     int& mLockFd;
