@@ -27,10 +27,12 @@ public:
         {"strpos", "strpos(string $haystack, string $needle): int|false"},
         {"trim", "trim(string $string): string"},
     };
+    size_t most = SIZE_MAX;  // how many words one answer holds at the most
     std::vector<CompletionWord> WordsStarting(std::string_view prefix) override {
         std::vector<CompletionWord> found;
         for (const CompletionWord& w : words)
-            if (w.word.size() >= prefix.size() && SameIgnoringCase(w.word.substr(0, prefix.size()), prefix))
+            if (found.size() < most && w.word.size() >= prefix.size() &&
+                SameIgnoringCase(w.word.substr(0, prefix.size()), prefix))
                 found.push_back(w);
         return found;
     }
@@ -47,7 +49,7 @@ protected:
         ink.resize(800, 600);
         ink.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&ink));
-        ink.Completion().SetSource(std::make_shared<WordTable>());
+        ink.Completion().SetSource(table);
         QObject::connect(&ink, &Inkwell::TextChanged,
                          [this] { ink.CurrentView()->SyncText(shown->Content()); });
     }
@@ -81,6 +83,7 @@ protected:
 
     ScriptedPlatform platform;
     Inkwell ink{platform};
+    std::shared_ptr<WordTable> table = std::make_shared<WordTable>();
     std::vector<std::shared_ptr<EditDocument>> documents;
     EditDocument* shown = nullptr;
 };
@@ -128,6 +131,16 @@ TEST_F(InkwellCompletionTest, AListComesAfterThreeCharactersOfANameInPhpTabsOnly
     ASSERT_TRUE(ListShown());
     Show("php", "other");
     EXPECT_FALSE(ListShown());
+
+    // A source that gives only the first words: the list asks again once typing has narrowed it to none.
+    table->most = 1;
+    Show("php");
+    Type("str");
+    EXPECT_EQ(Highlighted(), "str_pad( string $string, int $length, ?string $pad = \" \" ): string");
+    Type("p");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(Highlighted(), "strpos(string $haystack, string $needle): int|false");
 }
 
 TEST_F(InkwellCompletionTest, EnterOrTabPutsInTheNameAloneAndEscapeKeepsWhatWasTyped) {

@@ -17,6 +17,10 @@ constexpr long kLongestEntryShown = 90;  // characters; a longer declaration is 
 constexpr long kRowsShown = 10;
 // How far past its "(" a call tip follows the caret; beyond that it goes.
 constexpr long kLongestCall = 4096;
+// The tip's text in the editor's own ink, not the pale grey it has by default, and the function's name
+// in the colour of tags. Colours are 0xBBGGRR.
+constexpr long kTipInk = 0x362f2b;
+constexpr long kTipName = 0xa34f1f;
 }  // namespace
 
 InkwellCompletion::InkwellCompletion(QsciScintilla& editor, std::function<bool()> applies)
@@ -29,6 +33,7 @@ InkwellCompletion::InkwellCompletion(QsciScintilla& editor, std::function<bool()
         const long caret = Send(Sci::SCI_GETCURRENTPOS);
         const long start = WordStart(caret);
         mDismissedAt = start < caret ? start : -1;
+        ++mListsEnded;
     });
     connect(&mEditor, &Sci::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_CONTENT)) CaretMoved();
@@ -52,6 +57,8 @@ void InkwellCompletion::Configure() {
     Send(Sci::SCI_AUTOCSETMAXWIDTH, kLongestEntryShown);
     Send(Sci::SCI_AUTOCSETMAXHEIGHT, kRowsShown);
     mEditor.SendScintilla(Sci::SCI_AUTOCSTOPS, 0UL, kListStops);
+    Send(Sci::SCI_CALLTIPSETFORE, kTipInk);
+    Send(Sci::SCI_CALLTIPSETFOREHLT, kTipName);
 }
 
 bool InkwellCompletion::ListShown() const {
@@ -67,6 +74,7 @@ void InkwellCompletion::Close() {
     Send(Sci::SCI_CALLTIPCANCEL);
     mDismissedAt = -1;
     mTipBracket = -1;
+    ++mListsEnded;
 }
 
 void InkwellCompletion::WordsArrived() {
@@ -123,6 +131,16 @@ void InkwellCompletion::CharAdded(int ch) {
         Send(Sci::SCI_CALLTIPCANCEL);
     } else if (!ListShown()) {
         ShowList();
+    } else {
+        // A source may offer only the first of many words: once the list, narrowed by this character,
+        // has none left, the word asks anew, when the editor is done with the character.
+        // Unless the list was chosen from or closed, or the caret moved, meanwhile: keys come in batches.
+        QMetaObject::invokeMethod(
+            this,
+            [this, caret = Send(Sci::SCI_GETCURRENTPOS), ended = mListsEnded] {
+                if (ended == mListsEnded && caret == Send(Sci::SCI_GETCURRENTPOS) && !ListShown()) ShowList();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -151,6 +169,7 @@ void InkwellCompletion::ShowList() {
 void InkwellCompletion::Chosen(const char* shown, int wordStart) {
     // The editor would put in the whole entry, declaration and all: the word alone goes in instead.
     Send(Sci::SCI_AUTOCCANCEL);
+    ++mListsEnded;
     const auto found = mWordOfShown.find(shown ? shown : "");
     if (found == mWordOfShown.end()) return;
     const std::string& word = found->second;
@@ -169,9 +188,13 @@ void InkwellCompletion::ShowTip() {
     const long bracket = Send(Sci::SCI_GETCURRENTPOS) - 1;
     const long start = WordStart(bracket);
     if (start == bracket || !IsPlainName(start)) return;
-    std::string tip = mSource->TipFor(Text(start, bracket));
+    const std::string name = Text(start, bracket);
+    std::string tip = mSource->TipFor(name);
     if (tip.empty()) return;
     mEditor.SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<unsigned long>(start), tip.c_str());
+    const size_t nameAt = AsciiLowered(tip).find(AsciiLowered(name));
+    if (nameAt != std::string::npos)
+        Send(Sci::SCI_CALLTIPSETHLT, nameAt, static_cast<long>(nameAt + name.size()));
     mTipBracket = bracket;
     mTipText = std::move(tip);
 }

@@ -57,4 +57,5 @@ private:
     long mDismissedAt = -1;                           // the start of the word whose list the user closed
     long mTipBracket = -1;                            // where the "(" of the call tip shown is
     std::string mTipText;
+    int mListsEnded = 0;  // lists chosen from or closed by the user so far
 };
