@@ -186,6 +186,7 @@ void frmPenwick2::ConnectEvents() {
     connect(mInkwell, &Inkwell::ContentRequested, this, &frmPenwick2::Inkwell1_ContentRequested,
             Qt::DirectConnection);
     connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
+    ConnectPhpFunctions();
 }
 
 QAction* frmPenwick2::AddKeyCommand(const char* name, const char* caption, const QList<QKeySequence>& keys,
@@ -215,6 +216,8 @@ void frmPenwick2::AddKeyCommands() {
                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
                   [=] { step(-1); });
+    AddKeyCommand("keyPhpManualPage", "PHP Manual Page", {QKeySequence(Qt::Key_F1)},
+                  [this] { keyPhpManualPage_Press(); });
 }
 
 void frmPenwick2::Guarded(const std::function<void()>& handler) {

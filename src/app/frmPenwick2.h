@@ -100,6 +100,9 @@ public:
     void mnuPHPErrors_Click();
     void Inkwell1_ContentRequested(QString& caption, TextBlock& content);
     void mnuHelpParsePHPDocumentation_Click();
+    // F1: the PHP manual's page of the function at the caret, in the desktop's browser
+    // (php/frmPenwick2PhpFunctions.cpp, which also gives PHP tabs their function names).
+    void keyPhpManualPage_Press();
 
     // --- the command palette (commands/frmPenwick2Palette.cpp) ---
     void mnuCommandPalette_Click();
@@ -144,7 +147,8 @@ private:
     void CreateControls();
     void CreateMenus();
     void ConnectEvents();
-    // The window's own key commands, which no menu item carries: Close Current Tab, Next and Previous Tab.
+    // The window's own key commands, which no menu item carries: Close Current Tab, Next and Previous Tab,
+    // PHP Manual Page.
     void AddKeyCommands();
     QAction* AddKeyCommand(const char* name, const char* caption, const QList<QKeySequence>& keys,
                            const std::function<void()>& run);
@@ -169,6 +173,7 @@ private:
     void ForgetJournal(TabRecord& r);
     bool RecoverTab(const OrphanJournal& orphan, bool first, std::string& why);
     void ReconnectRecovered(TabRecord& r, const TabIdentity& identity);
+    void ConnectPhpFunctions();
 
     Platform& mPlatform;
     AppEnvironment mEnvironment;
@@ -194,4 +199,5 @@ private:
     std::unique_ptr<FocusHook> mFocusHook;
     std::unique_ptr<JournalBook> mJournal;
     QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
+    std::shared_ptr<class PhpFunctionSource> mPhpFunctions;  // read from PHPDeclares.txt when first wanted
 };

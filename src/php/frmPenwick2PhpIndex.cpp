@@ -3,6 +3,7 @@
 // follows the pages as they are fetched.
 #include "app/frmPenwick2.h"
 #include "components/php/PhpIndexBuilder.h"
+#include "php/PhpFunctionSource.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
@@ -39,6 +40,8 @@ void frmPenwick2::mnuHelpParsePHPDocumentation_Click() {
             outcome = builder.Run(ListenerFor(this, show, progress));
         });
     }
+    // The editor's function names come from the file just written.
+    mPhpFunctions->Forget();
     if (!outcome.status.empty()) SetStatusText(QString::fromStdString(outcome.status));
     if (!outcome.message.empty())
         mPlatform.MsgBox(this, QString::fromStdString(outcome.message), MsgButtons::OK, MsgIcon::None,

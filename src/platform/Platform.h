@@ -1,6 +1,7 @@
 #pragma once
 // The stand-ins for the desktop services the windows use: message box, input box, common file dialog,
-// a window's mouse pointer, DoEvents, the clipboard, and long work run off the window's thread. Windows
+// a window's mouse pointer, DoEvents, the clipboard, the desktop's browser, and long work run off the
+// window's thread. Windows
 // receive a Platform when they are made; QtPlatform shows real dialogs, tests hand in a scripted one that
 // records and answers.
 #include "components/base/TransferProgress.h"
@@ -58,6 +59,8 @@ public:
     virtual void DoEvents() = 0;
     virtual void SetClipboardText(const QString& text) = 0;
     virtual QString ClipboardText() const = 0;
+    // Opens an address in the desktop's browser; false when none could be started.
+    virtual bool OpenUrl(const QString& url) = 0;
     // Runs long work so the window never freezes: off the window's thread, behind a progress window with
     // Cancel once it takes a moment (TransferRunner). Whatever the work raised is raised again here.
     virtual void RunWork(QWidget* owner, const QString& label, const LongWork& work);

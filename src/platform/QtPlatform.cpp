@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -224,4 +226,8 @@ void QtPlatform::SetClipboardText(const QString& text) {
 
 QString QtPlatform::ClipboardText() const {
     return QApplication::clipboard()->text();
+}
+
+bool QtPlatform::OpenUrl(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
 }

@@ -17,6 +17,7 @@ public:
     void DoEvents() override;
     void SetClipboardText(const QString& text) override;
     QString ClipboardText() const override;
+    bool OpenUrl(const QString& url) override;
 
     // "Desc|*.a;*.b|Desc2|*.c" becomes Qt's "Desc (*.a *.b);;Desc2 (*.c)"; "*.*" becomes "*", which also
     // matches names without a dot.

@@ -41,9 +41,10 @@ TEST_F(Palette, ListsHiddenCommandsWithTheirPlaceAndKeysButNotTheIdleOnes) {
         for (QTreeWidgetItem* row : p.List()->findItems("Find", Qt::MatchExactly))
             findRow = row->text(0) + " | " + row->text(1) + " | " + row->text(2);
     });
-    for (const char* command : {"Code Library", "ParsePHPDocumentation", "PHP Error_Log", "Find", "Find Next",
-                                "Goto Line", "Open Group", "Save Group As...", "Close Tab", "Upload Portal",
-                                "Open From FTP", "Exit", "Close Current Tab", "Next Tab", "Previous Tab"})
+    for (const char* command :
+         {"Code Library", "ParsePHPDocumentation", "PHP Error_Log", "Find", "Find Next", "Goto Line",
+          "Open Group", "Save Group As...", "Close Tab", "Upload Portal", "Open From FTP", "Exit",
+          "Close Current Tab", "Next Tab", "Previous Tab", "PHP Manual Page"})
         EXPECT_TRUE(all.contains(command)) << command;
     for (const char* idle : {"Echo Tabs", "Refresh Colors", "Command Palette..."})
         EXPECT_FALSE(all.contains(idle)) << idle;

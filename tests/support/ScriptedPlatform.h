@@ -60,6 +60,13 @@ public:
     void DoEvents() override;
     void SetClipboardText(const QString& text) override { clipboard = text; }
     QString ClipboardText() const override { return clipboard; }
+    // Every address opened in the browser, in order; the browser starts unless browserMissing.
+    QStringList openedUrls;
+    bool browserMissing = false;
+    bool OpenUrl(const QString& url) override {
+        openedUrls << url;
+        return !browserMissing;
+    }
     // Long work runs as the program runs it (a worker thread, progress window) unless a test puts its own
     // runner here.
     std::function<void(QWidget*, const QString& label, const LongWork&)> runWork;

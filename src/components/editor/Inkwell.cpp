@@ -3,6 +3,7 @@
 #include "components/editor/EditDocument.h"
 #include "components/editor/EditorSearch.h"
 #include "components/editor/InkwellBuffers.h"
+#include "components/editor/InkwellCompletion.h"
 #include "components/editor/InkwellEditor.h"
 #include "components/editor/InkwellLexers.h"
 #include "components/editor/InkwellLoader.h"
@@ -150,6 +151,7 @@ Inkwell::Inkwell(Platform& platform, QWidget* parent)
     BuildLayout();
     ConfigureEditor();
     mBuffers = std::make_unique<InkwellBuffers>(*mEditor);
+    mCompletion = std::make_unique<InkwellCompletion>(*mEditor, [this] { return CompletesWords(); });
     mLexers->ApplyStyles(*mEditor, "txt", nullptr);
     SetDisplayText(QString());
     ConnectEditor();
@@ -262,6 +264,7 @@ void Inkwell::Redraw() {
 
 void Inkwell::ShowBuffer(void* buffer) {
     if (buffer == mShownBuffer) return;
+    if (mCompletion) mCompletion->Close();  // a list or tip belongs to the text it was shown over
     mEditor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, buffer);
     mShownBuffer = buffer;
 }
@@ -371,6 +374,11 @@ void Inkwell::SelectLexer(const TabView& view) {
     if (!lexed.empty() && InkwellLexers::FamilyForKind(lexed) == family) return;
     mLexers->SetLanguage(*mEditor, family);
     mBuffers->SetLexedKind(mShownBuffer, kind);
+}
+
+bool Inkwell::CompletesWords() const {
+    return mView && mShownBuffer == mView->EditorBuffer() &&
+           ModeForKind(KindForExtension(mView->Kind())) == ModePhp;
 }
 
 void Inkwell::SetDocument(std::shared_ptr<EditDocument> document) {

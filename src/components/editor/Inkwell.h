@@ -14,6 +14,7 @@
 
 class EditDocument;
 class EditorSearch;
+class InkwellCompletion;
 class InkwellLoader;
 class Platform;
 class QMimeData;
@@ -86,6 +87,8 @@ public:
     QTextBrowser* ErrorsPane() const { return mErrors; }
     QToolButton* ErrorsButton() const { return mErrorsButton; }
     ReplaceBar* Replacer() const { return mReplaceBar; }
+    // Completion of function names and their call tips in PHP tabs; the host gives it its words.
+    InkwellCompletion& Completion() const { return *mCompletion; }
 
 signals:
     void TextChanged();
@@ -128,6 +131,8 @@ private:
     QString SelectedLineText() const;
     bool IsFileDrop(const QEvent* event) const;
     void DropFiles(class QDropEvent* event);
+    // Whether the text shown is a PHP tab's, whose function names are completed.
+    bool CompletesWords() const;
 
     Platform& mPlatform;
     QsciScintilla* mEditor;
@@ -156,4 +161,5 @@ private:
     int mLineNumberDigits = 0;
     std::unique_ptr<class InkwellLexers> mLexers;
     std::unique_ptr<class InkwellBuffers> mBuffers;
+    std::unique_ptr<InkwellCompletion> mCompletion;
 };
