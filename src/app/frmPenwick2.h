@@ -21,6 +21,7 @@ struct JournalBase;
 struct OrphanJournal;
 struct TabIdentity;
 class Inkwell;
+class PhpSyntaxChecks;
 class Platform;
 class QAction;
 class QLabel;
@@ -100,6 +101,10 @@ public:
     void mnuPHPErrors_Click();
     void Inkwell1_ContentRequested(QString& caption, TextBlock& content);
     void mnuHelpParsePHPDocumentation_Click();
+    // The syntax check of tab n's text as just saved, when it is a PHP file; its errors become rows of
+    // the Errors pane and marks in the margin (php/frmPenwick2PhpLint.cpp).
+    void CheckSyntax(int32_t n);
+    size_t SyntaxChecksRunning() const;
 
     // --- the command palette (commands/frmPenwick2Palette.cpp) ---
     void mnuCommandPalette_Click();
@@ -194,4 +199,5 @@ private:
     std::unique_ptr<FocusHook> mFocusHook;
     std::unique_ptr<JournalBook> mJournal;
     QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
+    std::unique_ptr<PhpSyntaxChecks> mSyntaxChecks;  // made at the first save of a PHP tab
 };

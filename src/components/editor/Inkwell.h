@@ -15,6 +15,7 @@
 class EditDocument;
 class EditorSearch;
 class InkwellLoader;
+class InkwellMarks;
 class Platform;
 class QMimeData;
 class QsciLexer;
@@ -86,6 +87,8 @@ public:
     QTextBrowser* ErrorsPane() const { return mErrors; }
     QToolButton* ErrorsButton() const { return mErrorsButton; }
     ReplaceBar* Replacer() const { return mReplaceBar; }
+    // The marks of PHP errors on the lines of each view's text.
+    InkwellMarks& ErrorMarks() const { return *mMarks; }
 
 signals:
     void TextChanged();
@@ -156,4 +159,5 @@ private:
     int mLineNumberDigits = 0;
     std::unique_ptr<class InkwellLexers> mLexers;
     std::unique_ptr<class InkwellBuffers> mBuffers;
+    std::unique_ptr<InkwellMarks> mMarks;
 };
