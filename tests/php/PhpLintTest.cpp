@@ -32,7 +32,6 @@ class PhpLint : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        if (!HavePhp()) GTEST_SKIP() << kPhp << " is missing: install the Debian package php-cli";
         environment.phpLintCommand = QStringLiteral("%1 -l").arg(kPhp);
     }
     // Saves tab 1 as the user does and waits for its check.
@@ -63,6 +62,7 @@ protected:
 };
 
 TEST_F(PhpLint, ASyntaxErrorIsTheFirstRowAndMarksItsLineUntilASaveFixesIt) {
+    if (!HavePhp()) GTEST_SKIP() << kPhp << " is missing: install the Debian package php-cli";
     Start();
     const std::string path = WriteFile("page.php", "<?php\necho $x;\n$a = ;\n");
     WriteFile("error_log",
@@ -91,6 +91,7 @@ TEST_F(PhpLint, ASyntaxErrorIsTheFirstRowAndMarksItsLineUntilASaveFixesIt) {
 
 // A check that ends while another tab is shown marks its own tab's text, shown when the tab is.
 TEST_F(PhpLint, ACheckMarksItsOwnTabWhicheverIsShown) {
+    if (!HavePhp()) GTEST_SKIP() << kPhp << " is missing: install the Debian package php-cli";
     Start();
     Open(1, WriteFile("a.php", "<?php\nif (\n"));
     Open(2, WriteFile("b.txt", "text\n"));
