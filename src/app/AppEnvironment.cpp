@@ -11,6 +11,7 @@ AppEnvironment AppEnvironment::FromApplication() {
     const QSettings settings;
     env.developmentHost = settings.value(QStringLiteral("DevelopmentHost")).toString();
     env.phpManualSite = settings.value(QStringLiteral("PhpManualSite"), DefaultPhpManualSite()).toString();
+    env.phpLintCommand = settings.value(QStringLiteral("PhpLintCommand"), DefaultPhpLintCommand()).toString();
     env.journalFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal");
     return env;

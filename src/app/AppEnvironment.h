@@ -12,8 +12,12 @@ struct AppEnvironment {
     // Where the journal of unsaved text lives (the platform's application-data folder, never beside the
     // user's files); empty: no journal, as in most tests.
     QString journalFolder;
+    // The PHP syntax check run on a PHP tab's text after each save, its file's path added last; the
+    // setting "PhpLintCommand" changes it, and empty turns the check off.
+    QString phpLintCommand = DefaultPhpLintCommand();
 
     static QString DefaultPhpManualSite() { return QStringLiteral("https://www.php.net"); }
+    static QString DefaultPhpLintCommand() { return QStringLiteral("php -l"); }
 
     // From the running program and the user's settings.
     static AppEnvironment FromApplication();

@@ -3,12 +3,14 @@
 #include "components/editor/EditDocument.h"
 #include "components/filelink/FileLink.h"
 #include "components/journal/TabJournal.h"
+#include "components/php/ErrorReportBuilder.h"
 #include "components/text/TextBlock.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 constexpr int16_t Yes = -1;
 constexpr int16_t No = 0;
@@ -27,4 +29,6 @@ struct TabRecord {
     std::shared_ptr<TabJournal> Journal;
     // What the status bar adds when the tab is shown (a recovered tab whose file changed since).
     std::string Notice;
+    // What the syntax check of the last save found: rows at the top of the Errors pane.
+    std::vector<ErrorRow> SyntaxErrors;
 };

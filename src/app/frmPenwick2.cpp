@@ -11,6 +11,7 @@
 #include "components/editor/Tabs.h"
 #include "components/journal/JournalBook.h"
 #include "documents/TabIdentity.h"
+#include "php/PhpSyntaxChecks.h"
 #include "platform/Guarded.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"

@@ -21,6 +21,7 @@ struct JournalBase;
 struct OrphanJournal;
 struct TabIdentity;
 class Inkwell;
+class PhpSyntaxChecks;
 class Platform;
 class QAction;
 class QLabel;
@@ -103,6 +104,10 @@ public:
     // F1: the PHP manual's page of the function at the caret, in the desktop's browser
     // (php/frmPenwick2PhpFunctions.cpp, which also gives PHP tabs their function names).
     void keyPhpManualPage_Press();
+    // The syntax check of tab n's text as just saved, when it is a PHP file; its errors become rows of
+    // the Errors pane and marks in the margin (php/frmPenwick2PhpLint.cpp).
+    void CheckSyntax(int32_t n);
+    size_t SyntaxChecksRunning() const;
 
     // --- the command palette (commands/frmPenwick2Palette.cpp) ---
     void mnuCommandPalette_Click();
@@ -200,4 +205,5 @@ private:
     std::unique_ptr<JournalBook> mJournal;
     QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
     std::shared_ptr<class PhpFunctionSource> mPhpFunctions;  // read from PHPDeclares.txt when first wanted
+    std::unique_ptr<PhpSyntaxChecks> mSyntaxChecks;  // made at the first save of a PHP tab
 };

@@ -60,6 +60,7 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
         r.Document = fresh;
         r.ErrorReport.reset();  // the errors listed were the previous file's
+        r.SyntaxErrors.clear();
         if (!unreadable.empty()) {
             // The file is there but was not read: the tab must not name it, or saving the empty tab
             // would write nothing over the file.

@@ -38,6 +38,7 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     ForgetJournal(t);
     t.Modified = No;
     mTabsStrip->SetTabModified(n, false);
+    CheckSyntax(n);  // after the save, which it never holds up
     return true;
 }
 

@@ -1,7 +1,10 @@
 // The PHP error-log command and the Errors pane's report.
 #include "app/frmPenwick2.h"
 #include "components/base/Failure.h"
+#include "components/editor/Inkwell.h"
+#include "components/editor/InkwellMarks.h"
 #include "components/php/ErrorReportBuilder.h"
+#include "components/php/PhpLintReport.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
@@ -78,9 +81,10 @@ LogRead ReadServerLog(frmPenwick2& window, const FileInfo& logFile, ErrorReportB
 }
 
 // The report of file's entries in the error_log of file's folder, or a line that says why there are
-// none. complete tells whether it may stand for the tab's life: a tab without a file, or a log that is
-// there but whose reading failed or was cancelled, is looked at again next time.
-std::shared_ptr<TextBlock> BuildReport(frmPenwick2& window, const FileInfo* file, bool& complete) {
+// none; rows gets its rows as data. complete tells whether it may stand for the tab's life: a tab without
+// a file, or a log that is there but whose reading failed or was cancelled, is looked at again next time.
+std::shared_ptr<TextBlock> BuildReport(frmPenwick2& window, const FileInfo* file, bool& complete,
+                                       std::vector<ErrorRow>& rows) {
     WaitPointer wait(window.GetPlatform(), &window);
     complete = false;
     std::string report;
@@ -106,10 +110,19 @@ std::shared_ptr<TextBlock> BuildReport(frmPenwick2& window, const FileInfo* file
                 ErrorReportBuilder::NoteReport("The error_log has no entries for " + file->FileName() + ".");
         else
             report = builder.Finish();
+        rows = builder.Rows();
     }
     auto block = std::make_shared<TextBlock>();
     block->SetText(std::move(report));
     return block;
+}
+
+// The margin marks of the file's own rows.
+std::vector<ErrorMark> LogMarks(const std::vector<ErrorRow>& rows) {
+    std::vector<ErrorMark> marks;
+    for (const ErrorRow& row : rows)
+        if (row.path.empty()) marks.push_back({row.line, row.message});
+    return marks;
 }
 
 }  // namespace
@@ -137,9 +150,19 @@ void frmPenwick2::Inkwell1_ContentRequested(QString& caption, TextBlock& content
         if (!report) {
             const FileInfo file = mCurrentTab > 0 ? Tab(mCurrentTab).File->GetFileInfo() : FileInfo();
             bool complete = false;
-            report = BuildReport(*this, mCurrentTab > 0 ? &file : nullptr, complete);
-            if (complete) Tab(mCurrentTab).ErrorReport = report;
+            std::vector<ErrorRow> rows;
+            report = BuildReport(*this, mCurrentTab > 0 ? &file : nullptr, complete, rows);
+            if (mCurrentTab > 0) {
+                if (complete) Tab(mCurrentTab).ErrorReport = report;
+                // Marked when the report is made: a report kept leaves the marks where editing moved them.
+                mInkwell->ErrorMarks().Set(Tab(mCurrentTab).Document->View(), ErrorMarkSource::Log,
+                                           LogMarks(rows));
+            }
         }
         content.InsertBlock(*report, 0, 0);
+        // The syntax check of the last save comes first: it is about the text as it is now.
+        if (mCurrentTab > 0 && !Tab(mCurrentTab).SyntaxErrors.empty())
+            content.Insert(ErrorReportBuilder::kReportHead.size(),
+                           PhpLintReport::PaneRows(Tab(mCurrentTab).SyntaxErrors));
     });
 }

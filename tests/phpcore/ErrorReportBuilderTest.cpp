@@ -243,3 +243,37 @@ TEST(ErrorReportBuilderTest, ALogFileNotReadGivesNoRowsAndSaysWhy) {
     EXPECT_NE(missing.AddLogFile(testing::TempDir() + "no-such-error_log"), "");
     EXPECT_EQ(missing.Finish(), "<BODY>\n</BODY>\n");
 }
+
+// Beside the HTML, the rows as data for the editor's margin: each distinct row once, the paths of other
+// files' rows known once the report is finished, and no more than the margin can use.
+TEST(ErrorReportBuilderTest, RowsAreKeptAsDataEachOnce) {
+    const std::string t = "[10-Jan-2024 10:00:00 UTC] PHP Warning:  ";
+    TextBlock log;
+    log.SetText(t + "own <b> in /home/anna/site/index.php on line 3\n" + t +
+                "sub in /home/anna/site/lib/index.php on line 3\n" + t +
+                "own <b> in /home/anna/site/index.php on line 3\n" +  // the same entry again
+                t + "own <b> in /home/anna/site/index.php on line 4\n" + t +
+                "boom in /home/anna/site/index.php:2'x\n");  // no number that is a line
+    ErrorReportBuilder builder("/site/index.php");
+    builder.AddLog(log);
+    EXPECT_EQ(builder.RowCount(), 5u);
+    builder.Finish();
+    const std::vector<ErrorRow> rows = {{3, "PHP Warning:  own <b>", ""},
+                                        {3, "PHP Warning:  sub", "lib/index.php"},
+                                        {4, "PHP Warning:  own <b>", ""},
+                                        {0, "PHP Warning:  boom", ""}};
+    EXPECT_EQ(builder.Rows(), rows);
+
+    // Used again, the builder keeps the rows of its new report only.
+    builder.AddLine(t + "again in /home/anna/site/index.php on line 9");
+    builder.Finish();
+    EXPECT_EQ(builder.Rows(), (std::vector<ErrorRow>{{9, "PHP Warning:  again", ""}}));
+    builder.Finish();
+    EXPECT_TRUE(builder.Rows().empty());
+
+    ErrorReportBuilder many("index.php");
+    for (size_t n = 1; n <= ErrorReportBuilder::kListedRows + 5; ++n)
+        many.AddLine("[t] x in /s/index.php on line " + std::to_string(n));
+    EXPECT_EQ(many.RowCount(), ErrorReportBuilder::kListedRows + 5);
+    EXPECT_EQ(many.Rows().size(), ErrorReportBuilder::kListedRows);
+}

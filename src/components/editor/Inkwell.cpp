@@ -7,6 +7,7 @@
 #include "components/editor/InkwellEditor.h"
 #include "components/editor/InkwellLexers.h"
 #include "components/editor/InkwellLoader.h"
+#include "components/editor/InkwellMarks.h"
 #include "components/editor/ReplaceBar.h"
 #include "components/editor/TabView.h"
 #include "components/editor/TextMode.h"
@@ -152,6 +153,8 @@ Inkwell::Inkwell(Platform& platform, QWidget* parent)
     ConfigureEditor();
     mBuffers = std::make_unique<InkwellBuffers>(*mEditor);
     mCompletion = std::make_unique<InkwellCompletion>(*mEditor, [this] { return CompletesWords(); });
+    mMarks =
+        std::make_unique<InkwellMarks>(*mEditor, [this](void* buffer) { return mBuffers->Owns(buffer); });
     mLexers->ApplyStyles(*mEditor, "txt", nullptr);
     SetDisplayText(QString());
     ConnectEditor();
@@ -340,6 +343,7 @@ void Inkwell::AttachView(TextBlock& content, TabView& view) {
     if (view.Rules()) ApplyStylesFor(view.Kind(), view.Rules());
     UpdateLineNumberWidth(false);
     view.SetShown(true);
+    mMarks->Shown(&view, mShownBuffer);
 }
 
 void Inkwell::SetLoading(bool loading) {
@@ -433,6 +437,7 @@ void Inkwell::SetDisplayText(const QString& text) {
     Send(Sci::SCI_EMPTYUNDOBUFFER);
     Send(Sci::SCI_SETREADONLY, 1);
     UpdateLineNumberWidth(false);
+    mMarks->Shown(nullptr, mShownBuffer);
 }
 
 // --- view state ---

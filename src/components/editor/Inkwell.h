@@ -16,6 +16,7 @@ class EditDocument;
 class EditorSearch;
 class InkwellCompletion;
 class InkwellLoader;
+class InkwellMarks;
 class Platform;
 class QMimeData;
 class QsciLexer;
@@ -89,6 +90,8 @@ public:
     ReplaceBar* Replacer() const { return mReplaceBar; }
     // Completion of function names and their call tips in PHP tabs; the host gives it its words.
     InkwellCompletion& Completion() const { return *mCompletion; }
+    // The marks of PHP errors on the lines of each view's text.
+    InkwellMarks& ErrorMarks() const { return *mMarks; }
 
 signals:
     void TextChanged();
@@ -162,4 +165,5 @@ private:
     std::unique_ptr<class InkwellLexers> mLexers;
     std::unique_ptr<class InkwellBuffers> mBuffers;
     std::unique_ptr<InkwellCompletion> mCompletion;
+    std::unique_ptr<InkwellMarks> mMarks;
 };

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kPlace = " IN /";  // in any letter case: PHP writes " in /"
 constexpr std::string_view kOnLine = " on line ";
-constexpr std::string_view kHead = "<BODY>\n";
+constexpr std::string_view kHead = ErrorReportBuilder::kReportHead;
 constexpr std::string_view kTail = "</BODY>\n";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
@@ -80,6 +80,18 @@ size_t CutAfterCharacters(std::string_view text, size_t count) {
     return npos;
 }
 
+// The line a row links to: its number when it is one, else 0.
+int64_t LineNumber(std::string_view number) {
+    constexpr size_t kDigits = 18;  // fits in an int64_t
+    if (number.empty() || number.size() > kDigits) return 0;
+    int64_t line = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9') return 0;
+        line = line * 10 + (c - '0');
+    }
+    return line;
+}
+
 // The folder of a path, with its last "/"; empty for a bare name.
 std::string_view FolderOf(std::string_view path) {
     return path.substr(0, path.rfind('/') + 1);
@@ -116,6 +128,7 @@ ErrorReportBuilder::ErrorReportBuilder(std::string filePath)
     : mFilePath(std::move(filePath)), mFileName(mFilePath.substr(mFilePath.rfind('/') + 1)), mReport(kHead) {}
 
 void ErrorReportBuilder::AddLine(std::string_view line) {
+    if (mRowsFinished) ForgetLastRows();
     // An entry starts with its time stamp in brackets; anything else (a stack trace's lines) is no entry.
     if (line.empty() || line.front() != '[') return;
     const size_t close = line.find(']', 1);
@@ -241,7 +254,8 @@ void ErrorReportBuilder::AddRow(std::string_view number, std::string_view messag
     mReport.append("'>");
     WriteEscaped(number);
     mReport.append(": ");
-    if (IsTheFile(place))
+    const bool own = IsTheFile(place);
+    if (own)
         mSawFile = true;
     else
         NotePlace(place);
@@ -249,6 +263,17 @@ void ErrorReportBuilder::AddRow(std::string_view number, std::string_view messag
     if (cut != npos) mReport.append(kEllipsis);
     mReport.append("</a><br>\n");
     ++mRows;
+    ListRow(number, text, own ? kOwnPlace : mPathsAt.back().path);
+}
+
+void ErrorReportBuilder::ListRow(std::string_view number, std::string_view text, uint32_t place) {
+    if (mRowList.size() >= kListedRows) return;
+    std::string key(number);
+    key.push_back('\n');
+    key.append(reinterpret_cast<const char*>(&place), sizeof place).append(text);
+    if (!mListed.insert(std::move(key)).second) return;
+    mRowList.push_back({LineNumber(number), std::string(text), {}});
+    mRowPlaces.push_back(place);
 }
 
 bool ErrorReportBuilder::IsTheFile(std::string_view place) const {
@@ -272,8 +297,7 @@ void ErrorReportBuilder::NotePlace(std::string_view place) {
 // A server's PHP writes the file's path from a root of its own ("/home/anna" + "/site/index.php"), so
 // the file is the path given when a row named it, else the shortest path that ends with it. Every other
 // path is shown in its rows, relative to the folder of the file as the log writes it.
-void ErrorReportBuilder::WritePaths() {
-    if (mPathsAt.empty()) return;
+std::optional<uint32_t> ErrorReportBuilder::FileId() const {
     const auto endsWithFile = [this](const std::string& path) {
         if (mFilePath.empty() || !path.ends_with(mFilePath)) return false;
         const size_t before = path.size() - mFilePath.size();
@@ -282,15 +306,22 @@ void ErrorReportBuilder::WritePaths() {
     std::optional<uint32_t> file;
     for (uint32_t id = 0; id < mPaths.size() && !mSawFile; ++id)
         if (endsWithFile(mPaths[id]) && (!file || mPaths[id].size() < mPaths[*file].size())) file = id;
-    const std::string_view folder = FolderOf(file ? mPaths[*file] : mFilePath);
+    return file;
+}
 
+std::string_view ErrorReportBuilder::ShownPath(uint32_t id, std::string_view folder) const {
+    std::string_view path = mPaths[id];
+    if (path.starts_with(folder)) path.remove_prefix(folder.size());
+    return path;
+}
+
+void ErrorReportBuilder::WritePaths(std::optional<uint32_t> file, std::string_view folder) {
+    if (mPathsAt.empty()) return;
     std::vector<std::string> shown(mPaths.size());
     for (uint32_t id = 0; id < mPaths.size(); ++id) {
         if (id == file) continue;
-        std::string_view path = mPaths[id];
-        if (path.starts_with(folder)) path.remove_prefix(folder.size());
         shown[id] = "[";
-        AppendEscaped(shown[id], path);
+        AppendEscaped(shown[id], ShownPath(id, folder));
         shown[id].append("] ");
     }
     size_t added = 0;
@@ -323,14 +354,32 @@ void ErrorReportBuilder::MakeRoomFor(size_t logBytes) {
     PreferHugePages(mReport.data(), mReport.capacity());
 }
 
+void ErrorReportBuilder::FillRowPaths(std::optional<uint32_t> file, std::string_view folder) {
+    for (size_t row = 0; row < mRowList.size(); ++row)
+        if (mRowPlaces[row] != kOwnPlace && mRowPlaces[row] != file)
+            mRowList[row].path = ShownPath(mRowPlaces[row], folder);
+}
+
+void ErrorReportBuilder::ForgetLastRows() {
+    mRowList.clear();
+    mRowsFinished = false;
+}
+
 std::string ErrorReportBuilder::Finish() {
-    WritePaths();
+    if (mRowsFinished) ForgetLastRows();
+    const std::optional<uint32_t> file = FileId();
+    const std::string_view folder = FolderOf(file ? mPaths[*file] : mFilePath);
+    WritePaths(file, folder);
+    FillRowPaths(file, folder);
     mReport.append(kTail);
     // The report stays with its tab: a small one gives back the room it did not use, while a big one is
     // not copied again for the sake of room that was never touched.
     if (mReport.size() < kSmallReport) mReport.shrink_to_fit();
     std::string report = std::move(mReport);
+    std::vector<ErrorRow> rows = std::move(mRowList);
     ForgetRows();
+    mRowList = std::move(rows);
+    mRowsFinished = true;
     return report;
 }
 
@@ -341,6 +390,16 @@ void ErrorReportBuilder::ForgetRows() {
     mPaths = {};
     mPathIds = {};
     mSawFile = false;
+    mRowList = {};
+    mRowPlaces = {};
+    mListed = {};
+    mRowsFinished = false;
+}
+
+std::string ErrorReportBuilder::Escaped(std::string_view text) {
+    std::string out;
+    AppendEscaped(out, text);
+    return out;
 }
 
 std::string ErrorReportBuilder::NoteReport(std::string_view note) {

@@ -13,20 +13,38 @@
 //   <a href='Line#3'>3: [lib/index.php]  PHP Warning: ...</a><br>
 // A message longer than kShownCharacters is cut there, with "…", and is whole in the link's title.
 // Everything that comes from the log is escaped: it holds text that visitors of the site chose.
+// Beside the HTML, the rows are kept as data (Rows()), for the editor's margin.
 #include "components/text/LineBreakScanner.h"
 #include "components/text/SafeFile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TextBlock;
 
+// One row of the report as data: the line it links to (0 when the log names none that is a number), its
+// message without the blanks PHP writes before it, whole, and, for another file's row, that file's path
+// as the row shows it (empty for the file's own rows).
+struct ErrorRow {
+    int64_t line = 0;
+    std::string message;
+    std::string path;
+    bool operator==(const ErrorRow&) const = default;
+};
+
 class ErrorReportBuilder {
 public:
     static constexpr size_t kShownCharacters = 300;
+    // Rows() keeps at most this many: a margin cannot show more, and a log of millions of entries must
+    // not have each message kept twice.
+    static constexpr size_t kListedRows = 10000;
+    // How every report starts; rows of another source go in after it.
+    static constexpr std::string_view kReportHead = "<BODY>\n";
 
     // filePath: the file the report is for, by its full local path, or by its path on the server
     // ("/site/index.php"), which PHP's path for it ends with ("/home/anna/site/index.php").
@@ -49,6 +67,12 @@ public:
     size_t RowCount() const { return mRows; }
     // A report without rows that says why in a line of text (there is no log, it has no entries, ...).
     static std::string NoteReport(std::string_view note);
+    // The rows so far as data, in log order, each distinct row once (a page that warns on every visit
+    // writes the same entry again and again), at most kListedRows. After Finish, until the builder is used
+    // again, they are the report's, with the paths of other files' rows filled in.
+    const std::vector<ErrorRow>& Rows() const { return mRowList; }
+    // Text as HTML shows it: every markup character written as its entity.
+    static std::string Escaped(std::string_view text);
 
 private:
     // One piece of the log's text; a line may go on in the next piece.
@@ -59,7 +83,7 @@ private:
     bool IsTheFile(std::string_view place) const;
     void NotePlace(std::string_view place);
     // Writes the path of each row that is another file's, once all rows are known.
-    void WritePaths();
+    void WritePaths(std::optional<uint32_t> file, std::string_view folder);
     void WriteEscaped(std::string_view text);
     void MakeRoomFor(size_t logBytes);
     // One piece of a log file's bytes, checked to be UTF-8 across the pieces' edges; false when not.
@@ -69,6 +93,14 @@ private:
     // What the pieces so far left unfinished goes, without adding a row.
     void ForgetPieces();
     void ForgetRows();
+    void ListRow(std::string_view number, std::string_view text, uint32_t place);
+    void ForgetLastRows();
+    // The id in mPaths of the file itself when the log writes it from another root; none when a row named
+    // the file's path as given.
+    std::optional<uint32_t> FileId() const;
+    // How a row shows the path mPaths[id] of another file: relative to folder when it lies under it.
+    std::string_view ShownPath(uint32_t id, std::string_view folder) const;
+    void FillRowPaths(std::optional<uint32_t> file, std::string_view folder);
 
     std::string mFilePath;
     std::string mFileName;
@@ -92,4 +124,10 @@ private:
     std::string mUnfinished;
     // The first bytes of a log file, until it is known whether they are a byte-order mark.
     std::string mFileStart;
+    // The rows as data; for each, its place in mPaths or kOwnPlace, and what makes rows the same.
+    static constexpr uint32_t kOwnPlace = UINT32_MAX;
+    std::vector<ErrorRow> mRowList;
+    std::vector<uint32_t> mRowPlaces;
+    std::unordered_set<std::string> mListed;
+    bool mRowsFinished = false;  // mRowList is the last report's, until a row of the next comes
 };
