@@ -3,6 +3,7 @@
 // once; and the check runner's time limit, its temporary file and a newer save's check replacing one
 // still running.
 #include "MainWindowFixture.h"
+#include "ServerProcess.h"
 
 #include "components/editor/EditDocument.h"
 #include "components/editor/Inkwell.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr const char* kPhp = "/usr/bin/php";
 constexpr int kWaitMs = 15000;
-
-bool HavePhp() {
-    return access(kPhp, X_OK) == 0;
-}
 
 }  // namespace
 
@@ -62,7 +59,7 @@ protected:
 };
 
 TEST_F(PhpLint, ASyntaxErrorIsTheFirstRowAndMarksItsLineUntilASaveFixesIt) {
-    if (!HavePhp()) GTEST_SKIP() << kPhp << " is missing: install the Debian package php-cli";
+    RequireProgram(kPhp, "php-cli");  // a missing program fails the test, never skips it
     Start();
     const std::string path = WriteFile("page.php", "<?php\necho $x;\n$a = ;\n");
     WriteFile("error_log",
@@ -91,7 +88,7 @@ TEST_F(PhpLint, ASyntaxErrorIsTheFirstRowAndMarksItsLineUntilASaveFixesIt) {
 
 // A check that ends while another tab is shown marks its own tab's text, shown when the tab is.
 TEST_F(PhpLint, ACheckMarksItsOwnTabWhicheverIsShown) {
-    if (!HavePhp()) GTEST_SKIP() << kPhp << " is missing: install the Debian package php-cli";
+    RequireProgram(kPhp, "php-cli");  // a missing program fails the test, never skips it
     Start();
     Open(1, WriteFile("a.php", "<?php\nif (\n"));
     Open(2, WriteFile("b.txt", "text\n"));
