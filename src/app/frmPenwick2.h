@@ -205,5 +205,5 @@ private:
     std::unique_ptr<JournalBook> mJournal;
     QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
     std::shared_ptr<class PhpFunctionSource> mPhpFunctions;  // read from PHPDeclares.txt when first wanted
-    std::unique_ptr<PhpSyntaxChecks> mSyntaxChecks;  // made at the first save of a PHP tab
+    std::unique_ptr<PhpSyntaxChecks> mSyntaxChecks;          // made at the first save of a PHP tab
 };
