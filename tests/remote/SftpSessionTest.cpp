@@ -45,7 +45,9 @@ TEST(SftpSessionTest, ASaveReplacesInOneStepWhereTheServerOffersItAndSaysSoWhere
                 if (::stat(site.LocalPath("config.php").c_str(), &info) != 0) ++missing;
         });
         std::vector<std::string> notes;
-        for (int round = 0; round < 20; ++round) {
+        // The two-step replace's gap is short: on a busy machine the watch may need more saves to see it.
+        int round = 0;
+        for (; round < 20 || (forbidPosixRename && missing == 0 && round < 400); ++round) {
             std::string bytes = "<?php $round = " + std::to_string(round) + ";\n";
             session->Upload(site.ServerPath("config.php"), bytes, {}, &notes);
             EXPECT_EQ(site.ReadLocal("config.php"), bytes);
@@ -56,7 +58,7 @@ TEST(SftpSessionTest, ASaveReplacesInOneStepWhereTheServerOffersItAndSaysSoWhere
         if (forbidPosixRename) {
             // The two-step replace shows: the watch is quick enough to see the gap it leaves.
             EXPECT_GT(missing, 0);
-            EXPECT_EQ(notes.size(), 20u);
+            EXPECT_EQ(notes.size(), static_cast<size_t>(round));
             EXPECT_TRUE(Mentions(notes, "it was replaced in two")) << notes.front();
         } else {
             EXPECT_EQ(notes, std::vector<std::string>{});
