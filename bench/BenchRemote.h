@@ -84,6 +84,21 @@ inline ServerAddress LoopbackAddress(Protocol protocol, const ServerLogin& login
     return address;
 }
 
+// The login with the test SFTP server's user key, as both SFTP benchmarks connect.
+inline Credentials KeyOf(const SftpServer& server) {
+    Credentials credentials;
+    credentials.privateKeyFile = server.PrivateKeyFile();
+    credentials.publicKeyFile = server.PublicKeyFile();
+    return credentials;
+}
+
+// A known_hosts file in folder naming the server's host key, which ours and OpenSSH's client both trust.
+inline std::string WriteKnownHosts(const SftpServer& server, const std::filesystem::path& folder) {
+    const std::string path = folder / "known_hosts";
+    std::ofstream(path) << server.KnownHostsLine() << "\n";
+    return path;
+}
+
 inline Credentials PasswordOf(const ServerLogin& login) {
     Credentials credentials;
     credentials.password = login.password;

@@ -24,14 +24,10 @@ void Measure() {
     std::filesystem::copy_file(sample, root / "big.txt");
     SftpServer server(root.Path());
     const ServerLogin& login = server.Login();
-    const std::string knownHosts = root / "known_hosts";
-    std::ofstream(knownHosts) << server.KnownHostsLine() << "\n";
+    const std::string knownHosts = bench::WriteKnownHosts(server, root.Path());
 
     bench::KnownServerTrust trust(knownHosts);
-    Credentials credentials;
-    credentials.privateKeyFile = server.PrivateKeyFile();
-    credentials.publicKeyFile = server.PublicKeyFile();
-    RemoteSession session(bench::LoopbackAddress(Protocol::Sftp, login), credentials, trust);
+    RemoteSession session(bench::LoopbackAddress(Protocol::Sftp, login), bench::KeyOf(server), trust);
     session.Connect();
 
     // No chroot: the server's paths are the local ones.
