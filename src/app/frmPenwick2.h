@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class ErrorLogWatch;
 class CodeContainers;
 class FocusHook;
 class JournalBook;
@@ -100,6 +101,9 @@ public:
     void mnuPHPErrors_Click();
     void Inkwell1_ContentRequested(QString& caption, TextBlock& content);
     void mnuHelpParsePHPDocumentation_Click();
+    // The Errors pane kept live: reads what the log gained and adds its rows (a watch, F5).
+    void RefreshErrorPane();
+    ErrorLogWatch* ErrorWatch() const { return mErrorLogWatch.get(); }
 
     // --- the command palette (commands/frmPenwick2Palette.cpp) ---
     void mnuCommandPalette_Click();
@@ -193,5 +197,6 @@ private:
     QLabel* mStatusText = nullptr;
     std::unique_ptr<FocusHook> mFocusHook;
     std::unique_ptr<JournalBook> mJournal;
+    std::unique_ptr<ErrorLogWatch> mErrorLogWatch;
     QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
 };

@@ -5,6 +5,7 @@
 #include "PhpErrorsSite.h"
 
 #include "components/editor/Inkwell.h"
+#include "php/ErrorLogWatch.h"
 
 #include <QDir>
 #include <QHelpEvent>
@@ -35,11 +36,12 @@ protected:
         site->RunAll();
         Start();
     }
-    // What the window hands the editor when it asks for caption.
+    // What the window hands the editor when it asks for caption: the Errors report goes straight to the
+    // pane, anything else comes back as text.
     std::string Requested(QString caption = QStringLiteral("Errors")) {
         TextBlock content;
         window->Inkwell1()->ContentRequested(caption, content);
-        return content.Text();
+        return content.Size() > 0 ? content.Text() : window->Inkwell1()->ErrorsHtml().toStdString();
     }
     // A point inside the pane's row that shows text.
     QPoint RowPoint(const QString& text) {
@@ -74,7 +76,7 @@ TEST_F(PhpErrorsReport, ThePaneListsTheTabsEntriesAsTextAndTheirLinksMoveTheCare
     GiveTabFile(1, site->Path("index.php"));
     window->Inkwell1()->SetViewFlag(true);
     ASSERT_TRUE(window->Tab(1).ErrorReport);
-    EXPECT_EQ(window->Tab(1).ErrorReport->Text(), Report(PhpErrorsSite::kIndexRows));
+    EXPECT_EQ(window->Tab(1).ErrorReport->html.toStdString(), Report(PhpErrorsSite::kIndexRows));
     EXPECT_EQ(platform.pointerChanges, (std::vector{MousePointer::Hourglass, MousePointer::Default}));
 
     // The visitor's key is shown as the text it is, never as markup.
@@ -95,18 +97,23 @@ TEST_F(PhpErrorsReport, ThePaneListsTheTabsEntriesAsTextAndTheirLinksMoveTheCare
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(PhpErrorsReport, EachTabKeepsTheReportItFirstMadeAndAnotherTabMakesItsOwn) {
+TEST_F(PhpErrorsReport, EachTabKeepsItsReportAndAddsWhatTheLogGainedAndAnotherTabMakesItsOwn) {
     GiveTabFile(1, site->Path("index.php"));
     EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
+    const std::shared_ptr<ErrorPaneReport> kept = window->Tab(1).ErrorReport;
     site->Run("cart.php");  // the log grows
     site->Run("index.php");
-    EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
+    const std::string indexRunAgain =
+        std::string(PhpErrorsSite::kIndexRows)
+            .substr(0, std::string(PhpErrorsSite::kIndexRows).find("<a href='Line#3'>3: [lib"));
+    EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kIndexRows) + indexRunAgain));
+    EXPECT_EQ(window->Tab(1).ErrorReport, kept);
 
     window->AddTab();
     GiveTabFile(2, site->Path("cart.php"));
     EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kCartRows) + PhpErrorsSite::kCartRows));
     window->SwitchToTab(1);
-    EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
+    EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kIndexRows) + indexRunAgain));
 
     FileInfo cart;  // another file opened into the tab: its own rows, not those kept for the last one
     cart.SetFullPath(site->Path("cart.php"));

@@ -240,6 +240,9 @@ void Inkwell::ConnectEditor() {
     auto* toggle = new QShortcut(QKeySequence(Qt::Key_F8), this);
     toggle->setContext(Qt::WidgetWithChildrenShortcut);
     connect(toggle, &QShortcut::activated, this, [this] { OpenErrorsPane(!mViewFlag); });
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), mErrors);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, &Inkwell::ErrorsRefreshRequested);
     connect(mReplaceBar, &ReplaceBar::Closed, this, [this] { mEditor->setFocus(); });
     // Find Next goes on with what the bar looked for last.
     connect(mReplaceBar, &ReplaceBar::Searched, this, &Inkwell::SetSearchText);
@@ -509,17 +512,41 @@ void Inkwell::OpenErrorsPane(bool open) {
         QString caption = QStringLiteral("Errors");
         TextBlock content;
         emit ContentRequested(caption, content);
-        mErrors->setHtml(QString::fromStdString(content.Text()));
+        // The Errors report comes through ShowErrorsHtml, whole and uncopied; anything else as text.
+        if (content.Size() > 0) mErrors->setHtml(QString::fromStdString(content.Text()));
     }
     const bool wasHidden = mErrors->isHidden();
     mErrors->setVisible(open);
     // A pane that closes with the focus in it would pass it on to whatever comes next, not the text.
     if (!open) mEditor->setFocus();
+    if (!open && !wasHidden) emit ErrorsPaneClosed();
     if (open && wasHidden) {
         // A quarter of the width, unless the user has set the split already.
         const int width = mSplitter->width();
         if (mSplitter->sizes().value(1) == 0) mSplitter->setSizes({width - width / 4, width / 4});
     }
+}
+
+void Inkwell::ShowErrorsHtml(const QString& html, bool allNew) {
+    mErrorsHtml = html;
+    mErrors->setHtml(html);
+    if (!allNew) return;
+    QTextCursor all(mErrors->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    all.mergeCharFormat(bold);
+}
+
+void Inkwell::AddNewErrorRows(const QString& rows) {
+    // Rows are added where the reader is not disturbed: the view stays where it is unless it showed the
+    // end, and then it follows the new rows.
+    QScrollBar* bar = mErrors->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    QTextCursor end(mErrors->document());
+    end.movePosition(QTextCursor::End);
+    end.insertHtml(QStringLiteral("<b>%1</b>").arg(rows));
+    if (atEnd) bar->setValue(bar->maximum());
 }
 
 void Inkwell::ErrorLinkClicked(const QUrl& url) {

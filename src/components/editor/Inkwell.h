@@ -55,6 +55,13 @@ public:
     // Whether the Errors pane is open.
     bool ViewFlag() const { return mViewFlag; }
     void SetViewFlag(bool open);
+    // The Errors pane shows html, its rows all as seen, or all as new; the host hands it over when the
+    // pane asks for content. AddNewErrorRows adds rows at its end. New rows are marked (bold) until the
+    // pane is next opened.
+    void ShowErrorsHtml(const QString& html, bool allNew = false);
+    void AddNewErrorRows(const QString& rows);
+    // What ShowErrorsHtml was given last.
+    const QString& ErrorsHtml() const { return mErrorsHtml; }
     // Replaces what is shown by a text that belongs to no document ("" empties the editor).
     void SetDisplayText(const QString& text);
 
@@ -91,6 +98,9 @@ signals:
     void TextChanged();
     // The host fills content with the pane's text (HTML for "Errors").
     void ContentRequested(QString& caption, TextBlock& content);
+    // The Errors pane closed; F5 was pressed in it.
+    void ErrorsPaneClosed();
+    void ErrorsRefreshRequested();
     // Files were dropped on the editor: the data, then effect, button, shift, x and y.
     void DataDropped(const QMimeData* data, int effect, int button, int shift, int x, int y);
     void SimStart();
@@ -141,6 +151,7 @@ private:
     void* mBlankBuffer = nullptr;  // shown when no view is attached
     void* mShownBuffer = nullptr;  // the buffer in the editor now
     QString mSearchText;
+    QString mErrorsHtml;
     bool mHoldRedraw = false;
     bool mViewFlag = false;
     bool mLoading = false;

@@ -334,6 +334,20 @@ std::string ErrorReportBuilder::Finish() {
     return report;
 }
 
+std::string ErrorReportBuilder::TakeRows() {
+    WritePaths();
+    mPathsAt.clear();
+    std::string rows = std::move(mReport);
+    rows.erase(0, kHead.size());
+    mReport.assign(kHead);
+    return rows;
+}
+
+void ErrorReportBuilder::Restart() {
+    ForgetPieces();
+    ForgetRows();
+}
+
 void ErrorReportBuilder::ForgetRows() {
     mReport.assign(kHead);
     mRows = 0;

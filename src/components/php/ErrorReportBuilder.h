@@ -50,6 +50,19 @@ public:
     // A report without rows that says why in a line of text (there is no log, it has no entries, ...).
     static std::string NoteReport(std::string_view note);
 
+    // --- a log read as it grows, a piece at a time (LiveErrorReport) ---
+    // One piece of the log's bytes, following the last one, from the log's first byte on; a line may go
+    // on in the next piece. False when the log is not UTF-8: it is then read whole, with AddLogFile.
+    bool AddLogPiece(std::string_view piece) { return AddFilePiece(piece); }
+    // The rows the pieces gave since the last call, without "<BODY>". A line the last piece left
+    // unfinished is still being written: its row comes with the piece that ends it. The paths of other
+    // files are written as far as the entries so far tell which one is the file.
+    std::string TakeRows();
+    // Forgets every piece and row: the log is read anew from its start.
+    void Restart();
+    // Room for the rows of a log of about logBytes, made at once.
+    void ExpectLog(size_t logBytes) { MakeRoomFor(logBytes); }
+
 private:
     // One piece of the log's text; a line may go on in the next piece.
     void AddPiece(std::string_view piece);
