@@ -5,6 +5,7 @@
 #include "BenchErrorLog.h"
 #include "BenchReport.h"
 #include "BenchWindow.h"
+#include "php/ErrorLogWatch.h"
 
 #include <QTextBrowser>
 

@@ -107,5 +107,5 @@ TEST_F(PhpErrorsLive, F5InThePaneReadsAtOnceAndARotatedLogIsReadAnew) {
                               QStringLiteral("The error_log has no entries for index.php."), 2000);
     site->Run("myindex.php");
     PressF5();
-    EXPECT_EQ(Rows(), QStringList{"*2: [myindex.php] PHP Warning: Undefined variable $title"});
+    EXPECT_EQ(Rows().join(u'|').toStdString(), "*2: [myindex.php] PHP Warning: Undefined variable $title");
 }

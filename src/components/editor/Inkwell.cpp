@@ -181,6 +181,7 @@ void Inkwell::BuildLayout() {
     mErrors->setOpenLinks(false);
     mErrors->setFrameShape(QFrame::NoFrame);
     mErrors->viewport()->installEventFilter(this);
+    mErrors->document()->setDefaultStyleSheet(QStringLiteral("p { margin: 0; }"));
     mEditor->setFrameShape(QFrame::NoFrame);
 
     // A thin bar under the editor, holding only the pane's switch at its right.
@@ -527,15 +528,19 @@ void Inkwell::OpenErrorsPane(bool open) {
     }
 }
 
+// Rows are broken by "<br>", which keeps them all in one paragraph; the pane lays out a paragraph as one
+// piece of text, which for the rows of a big log is more than it can hold. Each row is a paragraph of
+// its own instead.
+static QString RowsAsParagraphs(const QString& html) {
+    QString paragraphs = html;
+    paragraphs.replace(QLatin1String("<br>\n"), QLatin1String("</p><p>"));
+    return paragraphs;
+}
+
 void Inkwell::ShowErrorsHtml(const QString& html, bool allNew) {
     mErrorsHtml = html;
-    mErrors->setHtml(html);
-    if (!allNew) return;
-    QTextCursor all(mErrors->document());
-    all.select(QTextCursor::Document);
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    all.mergeCharFormat(bold);
+    mErrors->setHtml(RowsAsParagraphs(html));
+    if (allNew) MarkNewFrom(0);
 }
 
 void Inkwell::AddNewErrorRows(const QString& rows) {
@@ -545,8 +550,19 @@ void Inkwell::AddNewErrorRows(const QString& rows) {
     const bool atEnd = bar->value() == bar->maximum();
     QTextCursor end(mErrors->document());
     end.movePosition(QTextCursor::End);
-    end.insertHtml(QStringLiteral("<b>%1</b>").arg(rows));
+    const int start = end.position();
+    end.insertHtml(QStringLiteral("<p>%1</p>").arg(RowsAsParagraphs(rows)));
+    MarkNewFrom(start);
     if (atEnd) bar->setValue(bar->maximum());
+}
+
+void Inkwell::MarkNewFrom(int position) {
+    QTextCursor rows(mErrors->document());
+    rows.setPosition(position);
+    rows.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    rows.mergeCharFormat(bold);
 }
 
 void Inkwell::ErrorLinkClicked(const QUrl& url) {

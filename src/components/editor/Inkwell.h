@@ -116,6 +116,8 @@ private:
     void ApplyStyles(const EditDocument* document);
     void OpenErrorsPane(bool open);
     void ErrorLinkClicked(const class QUrl& url);
+    // Marks the pane's rows from position to the end as new.
+    void MarkNewFrom(int position);
     void ShowErrorTip(const class QHelpEvent& event);
 
     void BuildLayout();
