@@ -22,7 +22,7 @@ namespace {
 
 using namespace bench::errorlog;
 
-constexpr int kOpenRounds = 3;
+constexpr int kOpenRounds = 1;  // one opening takes minutes
 constexpr int kRefreshRounds = 20;
 constexpr size_t kAppended = 1024;
 
