@@ -548,11 +548,17 @@ void Inkwell::AddNewErrorRows(const QString& rows) {
     // end, and then it follows the new rows.
     QScrollBar* bar = mErrors->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
+    // In one edit block, so that the cursor does not lay out every row before the end to know where it is.
     QTextCursor end(mErrors->document());
+    end.beginEditBlock();
     end.movePosition(QTextCursor::End);
     const int start = end.position();
     end.insertHtml(QStringLiteral("<p>%1</p>").arg(RowsAsParagraphs(rows)));
-    MarkNewFrom(start);
+    end.setPosition(start, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    end.mergeCharFormat(bold);
+    end.endEditBlock();
     if (atEnd) bar->setValue(bar->maximum());
 }
 
