@@ -23,7 +23,8 @@ struct TabRecord {
     std::shared_ptr<FileLink> File;
     std::shared_ptr<EditDocument> Document;
     int16_t ViewFlag = No;
-    std::shared_ptr<TextBlock> ErrorReport;
+    // The Errors pane's report of the tab's file, kept up to date while the pane is open.
+    std::shared_ptr<struct ErrorPaneReport> ErrorReport;
     // The journal of the tab's unsaved text, from its first change until it is saved or its changes are
     // discarded; none while the tab is unchanged or when there is no journal.
     std::shared_ptr<TabJournal> Journal;

@@ -12,10 +12,12 @@
 #include "components/journal/JournalBook.h"
 #include "documents/TabIdentity.h"
 #include "php/PhpSyntaxChecks.h"
+#include "php/ErrorLogWatch.h"
 #include "platform/Guarded.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QLabel>
@@ -188,6 +190,15 @@ void frmPenwick2::ConnectEvents() {
             Qt::DirectConnection);
     connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
     ConnectPhpFunctions();
+    mErrorLogWatch = std::make_unique<ErrorLogWatch>([this] { RefreshErrorPane(); });
+    connect(mInkwell, &Inkwell::ErrorsRefreshRequested, this, &frmPenwick2::RefreshErrorPane);
+    // A server's log is asked only while Penwick is the window the user works in.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        mErrorLogWatch->SetActive(state == Qt::ApplicationActive);
+    });
+    connect(mInkwell, &Inkwell::ErrorsPaneClosed, this, [this] {
+        if (mErrorLogWatch) mErrorLogWatch->Stop();
+    });
 }
 
 QAction* frmPenwick2::AddKeyCommand(const char* name, const char* caption, const QList<QKeySequence>& keys,

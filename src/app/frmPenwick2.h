@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class ErrorLogWatch;
 class CodeContainers;
 class FocusHook;
 class JournalBook;
@@ -108,6 +109,11 @@ public:
     // the Errors pane and marks in the margin (php/frmPenwick2PhpLint.cpp).
     void CheckSyntax(int32_t n);
     size_t SyntaxChecksRunning() const;
+    // The Errors pane kept live: reads what the log gained and adds its rows (a watch, F5).
+    void RefreshErrorPane();
+    void MarkErrorRows(const struct ErrorPaneReport& report);
+    void ShowErrorPaneReport(const struct ErrorPaneReport& report, bool allNew);
+    ErrorLogWatch* ErrorWatch() const { return mErrorLogWatch.get(); }
 
     // --- the command palette (commands/frmPenwick2Palette.cpp) ---
     void mnuCommandPalette_Click();
@@ -203,6 +209,7 @@ private:
     QLabel* mStatusText = nullptr;
     std::unique_ptr<FocusHook> mFocusHook;
     std::unique_ptr<JournalBook> mJournal;
+    std::unique_ptr<ErrorLogWatch> mErrorLogWatch;
     QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
     std::shared_ptr<class PhpFunctionSource> mPhpFunctions;  // read from PHPDeclares.txt when first wanted
     std::unique_ptr<PhpSyntaxChecks> mSyntaxChecks;          // made at the first save of a PHP tab

@@ -5,10 +5,12 @@
 #include "components/editor/InkwellMarks.h"
 #include "components/php/ErrorReportBuilder.h"
 #include "components/php/PhpLintReport.h"
+#include "php/ErrorLogWatch.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -44,77 +46,115 @@ void ShowErrorLog(Platform& platform, QWidget* owner, FileLink& link) {
 // How reading the error_log of a tab's folder went.
 struct LogRead {
     enum { Read, Missing, Failed } outcome = Read;
-    std::string reason;  // why it failed
+    std::string reason;      // why it failed
+    std::string rows;        // the rows the read added
+    bool restarted = false;  // the rows before are gone
 };
 
-// A local log is cut as it is read, off the window's thread: a log of a gigabyte is never held whole.
-LogRead ReadLocalLog(frmPenwick2& window, const std::string& path, ErrorReportBuilder& builder) {
-    std::string error;
-    window.GetPlatform().RunWork(
-        &window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
-        [&](const TransferProgress& progress) { error = builder.AddLogFile(path, progress); });
-    if (error.empty()) return {};
-    std::error_code unknown;
-    if (!std::filesystem::exists(path, unknown)) return {LogRead::Missing, {}};
+// A local log is cut as it is read: a log of a gigabyte is never held whole. Only what it gained since
+// the last read is read; the first read runs off the window's thread.
+LogRead ReadLocalLog(frmPenwick2* window, const std::string& path, LiveErrorReport& live) {
+    LiveErrorReport::Update update;
+    if (window)
+        window->GetPlatform().RunWork(
+            window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
+            [&](const TransferProgress& progress) { update = live.ReadLocal(path, progress); });
+    else
+        update = live.ReadLocal(path);
+    if (update.missing) return {LogRead::Missing, {}, {}, update.restarted};
+    std::string error = std::move(update.error);
+    if (error.empty()) return {LogRead::Read, {}, std::move(update.rows), update.restarted};
     // The pane names the log already: the reason is enough.
     const std::string cannotRead = "Cannot read '" + path + "': ";
     if (error.starts_with(cannotRead)) error.erase(0, cannotRead.size());
-    return {LogRead::Failed, error};
+    return {LogRead::Failed, error, {}, true};
 }
 
-// A server's log comes whole, over a link of its own that connects without asking.
-LogRead ReadServerLog(frmPenwick2& window, const FileInfo& logFile, ErrorReportBuilder& builder) {
-    TextBlock log;
-    const std::shared_ptr<FileLink> link = window.NewFileLink();
+// A server's log is read over a link of its own that connects without asking. Only what it gained comes:
+// its size first, then the bytes from where the last read ended, a piece at a time into the report.
+LogRead ReadServerLog(frmPenwick2& window, ErrorPaneReport& report) {
+    const FileInfo& logFile = report.logFile;
+    LiveErrorReport& live = report.live;
+    if (!report.serverLink) report.serverLink = window.NewFileLink();
+    LogRead read;
     try {
-        if (link->ReadFile(logFile, log)) {
-            builder.AddLog(log);
-            return {};
-        }
+        if (!report.serverLink->ConnectTo(logFile.Server()))
+            return {LogRead::Failed,
+                    "there is no connection to " + logFile.Server().Display() + " in this run",
+                    {}};
+        const std::shared_ptr<RemoteSession> session = report.serverLink->Session();
+        const std::string path = logFile.ServerFolder() + logFile.FileName();
+        window.GetPlatform().RunWork(
+            &window, QStringLiteral("Reading %1").arg(QString::fromStdString(logFile.RemotePath())),
+            [&](const TransferProgress& progress) {
+                const RemoteStat stat = session->Stat(path);
+                bool utf8 = true;
+                const uint64_t from = live.Resume(stat.size, read.restarted);
+                if (!stat.exists ||
+                    (from < stat.size &&
+                     !session->DownloadFrom(
+                         path, from, [&](std::string_view piece) { return utf8 = live.AddPiece(piece); },
+                         progress))) {
+                    read.outcome = LogRead::Missing;
+                    return;
+                }
+                if (utf8) return;
+                // Another character set: the log is read whole and decoded as any file is.
+                std::optional<std::string> bytes = session->Download(path, progress, stat.size);
+                if (!bytes) {
+                    read.outcome = LogRead::Missing;
+                    return;
+                }
+                TextBlock log;
+                log.LoadFromBytes(std::move(*bytes));
+                live.ReadWhole(log);
+                read.restarted = true;
+            });
     } catch (const std::exception& failure) {
-        return {LogRead::Failed, failure.what()};
+        live.Forget();
+        return {LogRead::Failed, failure.what(), {}, true};
     }
-    if (!link->Session())
-        return {LogRead::Failed, "there is no connection to " + logFile.Server().Display() + " in this run"};
-    if (link->LastOperationFailed()) return {LogRead::Failed, "the server did not send it"};
-    return {LogRead::Missing, {}};
+    if (read.outcome == LogRead::Missing) {
+        read.restarted = read.restarted || live.BytesRead() > 0;
+        live.Forget();
+    }
+    read.rows = live.TakeRows();
+    return read;
 }
 
-// The report of file's entries in the error_log of file's folder, or a line that says why there are
-// none; rows gets its rows as data. complete tells whether it may stand for the tab's life: a tab without
-// a file, or a log that is there but whose reading failed or was cancelled, is looked at again next time.
-std::shared_ptr<TextBlock> BuildReport(frmPenwick2& window, const FileInfo* file, bool& complete,
-                                       std::vector<ErrorRow>& rows) {
-    WaitPointer wait(window.GetPlatform(), &window);
-    complete = false;
-    std::string report;
-    if (!file) {
-        report = ErrorReportBuilder::NoteReport("No tab is open, so there is no error_log to read.");
-    } else if (!file->NamesFile()) {
-        report =
-            ErrorReportBuilder::NoteReport("This tab has no file yet, so there is no error_log to read.");
-    } else {
-        ErrorReportBuilder builder(file->IsRemote() ? file->ServerFolder() + file->FileName()
-                                                    : file->FilePath());
-        FileInfo logFile;
-        logFile.SetFullPath(file->FolderPath() + kLogName);
-        const LogRead read = logFile.IsRemote() ? ReadServerLog(window, logFile, builder)
-                                                : ReadLocalLog(window, logFile.FilePath(), builder);
-        complete = read.outcome != LogRead::Failed;
-        if (read.outcome == LogRead::Missing)
-            report = ErrorReportBuilder::NoteReport("No error_log in this folder.");
-        else if (read.outcome == LogRead::Failed)
-            report = ErrorReportBuilder::NoteReport("The error_log could not be read: " + read.reason);
-        else if (builder.RowCount() == 0)
-            report =
-                ErrorReportBuilder::NoteReport("The error_log has no entries for " + file->FileName() + ".");
-        else
-            report = builder.Finish();
-        rows = builder.Rows();
+using Piece = std::shared_ptr<const std::string>;
+
+Piece Note(const std::string& text) {
+    return std::make_shared<const std::string>(ErrorReportBuilder::NoteReport(text));
+}
+
+// What a read changed in a report: rows added at the end of those before, or the report as a whole.
+struct ReportChange {
+    Piece added;
+    bool replaced = false;
+};
+
+// Puts what a read gave into the report: the rows are handed on as they came, never copied.
+ReportChange TakeRead(ErrorPaneReport& report, LogRead read) {
+    if (read.outcome == LogRead::Read && report.hasRows && !read.restarted) {
+        if (read.rows.empty()) return {};
+        report.pieces.push_back(std::make_shared<const std::string>(std::move(read.rows)));
+        return {report.pieces.back(), false};
     }
-    auto block = std::make_shared<TextBlock>();
-    block->SetText(std::move(report));
-    return block;
+    const Piece before = report.pieces.size() == 1 ? report.pieces.front() : nullptr;
+    report.hasRows = read.outcome == LogRead::Read && !read.rows.empty();
+    Piece shown;
+    if (read.outcome == LogRead::Missing)
+        shown = Note("No error_log in this folder.");
+    else if (read.outcome == LogRead::Failed)
+        shown = Note("The error_log could not be read: " + read.reason);
+    else if (!report.hasRows)
+        shown = Note("The error_log has no entries for " + report.fileName + ".");
+    else
+        shown = std::make_shared<const std::string>(std::move(read.rows));
+    report.pieces = {shown};
+    // A note is short: comparing it costs nothing, and a pane that says the same is left alone.
+    return {nullptr, report.hasRows || !before || *before != *shown};
 }
 
 // The margin marks of the file's own rows.
@@ -123,6 +163,36 @@ std::vector<ErrorMark> LogMarks(const std::vector<ErrorRow>& rows) {
     for (const ErrorRow& row : rows)
         if (row.path.empty()) marks.push_back({row.line, row.message});
     return marks;
+}
+
+// What the log of a report gained since it was last read.
+LogRead ReadMore(frmPenwick2& window, ErrorPaneReport& report) {
+    if (report.logFile.IsRemote()) return ReadServerLog(window, report);
+    return ReadLocalLog(nullptr, report.logFile.FilePath(), report.live);
+}
+
+// The report of file's entries in the error_log of file's folder, or a line that says why there are
+// none. complete tells whether it may stand for the tab's life: a tab without a file, or a log that is
+// there but whose reading failed or was cancelled, is looked at again next time.
+std::shared_ptr<ErrorPaneReport> BuildReport(frmPenwick2& window, const FileInfo* file, bool& complete) {
+    WaitPointer wait(window.GetPlatform(), &window);
+    complete = false;
+    if (!file || !file->NamesFile()) {
+        auto report = std::make_shared<ErrorPaneReport>(std::string());
+        report->pieces = {Note(!file ? "No tab is open, so there is no error_log to read."
+                                     : "This tab has no file yet, so there is no error_log to read.")};
+        return report;
+    }
+    auto report = std::make_shared<ErrorPaneReport>(file->IsRemote() ? file->ServerFolder() + file->FileName()
+                                                                     : file->FilePath());
+    report->fileName = file->FileName();
+    report->logFile.SetFullPath(file->FolderPath() + kLogName);
+    LogRead read = report->logFile.IsRemote()
+                       ? ReadServerLog(window, *report)
+                       : ReadLocalLog(&window, report->logFile.FilePath(), report->live);
+    complete = read.outcome != LogRead::Failed;
+    TakeRead(*report, std::move(read));
+    return report;
 }
 
 }  // namespace
@@ -139,6 +209,24 @@ void frmPenwick2::mnuPHPErrors_Click() {
     mPlatform.SetMousePointer(this, MousePointer::Default);
 }
 
+// The margin shows the marks of the rows of the tab's log.
+void frmPenwick2::MarkErrorRows(const ErrorPaneReport& report) {
+    if (mCurrentTab < 1) return;
+    mInkwell->ErrorMarks().Set(Tab(mCurrentTab).Document->View(), ErrorMarkSource::Log,
+                               report.hasRows ? LogMarks(report.live.Rows()) : std::vector<ErrorMark>());
+}
+
+// The pane shows the rows of the syntax check of the last save first: they are about the text as it is
+// now. Then the log's, as they were read.
+void frmPenwick2::ShowErrorPaneReport(const ErrorPaneReport& report, bool allNew) {
+    std::vector<std::shared_ptr<const std::string>> pieces;
+    if (mCurrentTab > 0 && !Tab(mCurrentTab).SyntaxErrors.empty())
+        pieces.push_back(
+            std::make_shared<const std::string>(PhpLintReport::PaneRows(Tab(mCurrentTab).SyntaxErrors)));
+    pieces.insert(pieces.end(), report.pieces.begin(), report.pieces.end());
+    mInkwell->ShowErrorReport(pieces, allNew);
+}
+
 void frmPenwick2::Inkwell1_ContentRequested(QString& caption, TextBlock& content) {
     if (caption != QLatin1String("Errors")) {
         content.AppendLine((QStringLiteral("Caption Not Recognized '") + caption + u'\'').toStdString());
@@ -146,23 +234,50 @@ void frmPenwick2::Inkwell1_ContentRequested(QString& caption, TextBlock& content
     }
     // The editor waits inside its own event for the answer: a failure is told here, never left to it.
     Guarded([&] {
-        std::shared_ptr<TextBlock> report = mCurrentTab > 0 ? Tab(mCurrentTab).ErrorReport : nullptr;
-        if (!report) {
+        std::shared_ptr<ErrorPaneReport> report = mCurrentTab > 0 ? Tab(mCurrentTab).ErrorReport : nullptr;
+        if (report) {
+            // What the log gained while the pane was closed is shown as seen.
+            if (report->logFile.NamesFile()) {
+                const ReportChange change = TakeRead(*report, ReadMore(*this, *report));
+                if (change.replaced || change.added) MarkErrorRows(*report);
+            }
+        } else {
             const FileInfo file = mCurrentTab > 0 ? Tab(mCurrentTab).File->GetFileInfo() : FileInfo();
             bool complete = false;
-            std::vector<ErrorRow> rows;
-            report = BuildReport(*this, mCurrentTab > 0 ? &file : nullptr, complete, rows);
+            report = BuildReport(*this, mCurrentTab > 0 ? &file : nullptr, complete);
             if (mCurrentTab > 0) {
                 if (complete) Tab(mCurrentTab).ErrorReport = report;
                 // Marked when the report is made: a report kept leaves the marks where editing moved them.
-                mInkwell->ErrorMarks().Set(Tab(mCurrentTab).Document->View(), ErrorMarkSource::Log,
-                                           LogMarks(rows));
+                MarkErrorRows(*report);
             }
         }
-        content.InsertBlock(*report, 0, 0);
-        // The syntax check of the last save comes first: it is about the text as it is now.
-        if (mCurrentTab > 0 && !Tab(mCurrentTab).SyntaxErrors.empty())
-            content.Insert(ErrorReportBuilder::kReportHead.size(),
-                           PhpLintReport::PaneRows(Tab(mCurrentTab).SyntaxErrors));
+        ShowErrorPaneReport(*report, false);
+        if (report->logFile.NamesFile())
+            mErrorLogWatch->Watch(report->logFile);
+        else
+            mErrorLogWatch->Stop();
+    });
+}
+
+void frmPenwick2::RefreshErrorPane() {
+    if (!mInkwell->ViewFlag() || mCurrentTab < 1) return;
+    Guarded([&] {
+        const std::shared_ptr<ErrorPaneReport> report = Tab(mCurrentTab).ErrorReport;
+        if (!report) {
+            // The last read failed: read it all again.
+            QString caption = QStringLiteral("Errors");
+            TextBlock none;
+            Inkwell1_ContentRequested(caption, none);
+            return;
+        }
+        if (!report->logFile.NamesFile()) return;
+        const ReportChange change = TakeRead(*report, ReadMore(*this, *report));
+        if (change.replaced) {
+            MarkErrorRows(*report);
+            ShowErrorPaneReport(*report, report->hasRows);
+        } else if (change.added) {
+            MarkErrorRows(*report);
+            mInkwell->AddNewErrorRows(change.added);
+        }
     });
 }

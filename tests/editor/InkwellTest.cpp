@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QTest>
-#include <QTextBrowser>
+#include "components/editor/ErrorRowsView.h"
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -246,16 +246,12 @@ TEST_F(InkwellTest, ErrorsPaneShowsTheRequestedHtmlAndItsLineLinksMoveTheCaret) 
     EXPECT_TRUE(ink.ViewFlag());
     EXPECT_TRUE(ink.ErrorsPane()->isVisible());
     EXPECT_TRUE(ink.ErrorsButton()->isChecked());
-    EXPECT_EQ(ink.ErrorsPane()->toPlainText(), "Parse error on line 7");
+    EXPECT_EQ(ink.ErrorsPane()->PlainText(), "Parse error on line 7");
 
-    // Click in the middle of the link text.
-    const QTextCursor link = ink.ErrorsPane()->document()->find("line 7");
-    QTextCursor inside(ink.ErrorsPane()->document());
-    inside.setPosition(link.selectionStart() + 2);
-    QTest::mouseClick(ink.ErrorsPane()->viewport(), Qt::LeftButton, {},
-                      ink.ErrorsPane()->cursorRect(inside).center());
+    // Click on the row.
+    QTest::mouseClick(ink.ErrorsPane()->viewport(), Qt::LeftButton, {}, ink.ErrorsPane()->RowRect(0).center());
     EXPECT_EQ(CaretLine(), 6);
-    EXPECT_EQ(ink.ErrorsPane()->toPlainText(), "Parse error on line 7");  // no navigation happened
+    EXPECT_EQ(ink.ErrorsPane()->PlainText(), "Parse error on line 7");  // no navigation happened
 
     ink.SetViewFlag(false);
     EXPECT_FALSE(ink.ViewFlag());
@@ -289,7 +285,7 @@ TEST_F(InkwellTest, OnlyLineLinksMoveTheCaret) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.href);
         Send(Sci::SCI_GOTOLINE, 29);
-        emit ink.ErrorsPane()->anchorClicked(QUrl(QString::fromUtf8(c.href)));
+        emit ink.ErrorsPane()->LinkActivated(QString::fromUtf8(c.href));
         EXPECT_EQ(CaretLine() + 1, c.line ? c.line : 30);
     }
 }

@@ -4,12 +4,13 @@
 #include "MainWindowFixture.h"
 #include "PhpErrorsSite.h"
 
+#include "ErrorPaneText.h"
 #include "components/editor/Inkwell.h"
+#include "php/ErrorLogWatch.h"
 
 #include <QDir>
 #include <QHelpEvent>
 #include <QTest>
-#include <QTextBrowser>
 #include <QToolTip>
 #include <Qsci/qsciscintilla.h>
 
@@ -35,20 +36,18 @@ protected:
         site->RunAll();
         Start();
     }
-    // What the window hands the editor when it asks for caption.
+    // What the window hands the editor when it asks for caption: the Errors report goes straight to the
+    // pane, anything else comes back as text.
     std::string Requested(QString caption = QStringLiteral("Errors")) {
         TextBlock content;
         window->Inkwell1()->ContentRequested(caption, content);
-        return content.Text();
+        return content.Size() > 0 ? content.Text() : WholeReport(window->Inkwell1()->ErrorsPane()->Pieces());
     }
     // A point inside the pane's row that shows text.
     QPoint RowPoint(const QString& text) {
-        QTextBrowser* pane = window->Inkwell1()->ErrorsPane();
-        const QTextCursor found = pane->document()->find(text);
-        EXPECT_FALSE(found.isNull()) << text.toStdString();
-        QTextCursor inside(pane->document());
-        inside.setPosition(found.selectionStart() + 1);
-        return pane->cursorRect(inside).center();
+        const QPoint at = PointOfRow(*window->Inkwell1()->ErrorsPane(), text);
+        EXPECT_GE(at.y(), 0) << text.toStdString();
+        return at;
     }
     void ClickRow(const QString& text) {
         QTest::mouseClick(window->Inkwell1()->ErrorsPane()->viewport(), Qt::LeftButton, {}, RowPoint(text));
@@ -74,19 +73,19 @@ TEST_F(PhpErrorsReport, ThePaneListsTheTabsEntriesAsTextAndTheirLinksMoveTheCare
     GiveTabFile(1, site->Path("index.php"));
     window->Inkwell1()->SetViewFlag(true);
     ASSERT_TRUE(window->Tab(1).ErrorReport);
-    EXPECT_EQ(window->Tab(1).ErrorReport->Text(), Report(PhpErrorsSite::kIndexRows));
+    EXPECT_EQ(WholeReport(window->Tab(1).ErrorReport->pieces), Report(PhpErrorsSite::kIndexRows));
     EXPECT_EQ(platform.pointerChanges, (std::vector{MousePointer::Hourglass, MousePointer::Default}));
 
     // The visitor's key is shown as the text it is, never as markup.
     EXPECT_EQ(
-        window->Inkwell1()->ErrorsPane()->toPlainText().split(u'\n'),
+        window->Inkwell1()->ErrorsPane()->PlainText().split(u'\n'),
         (QStringList{
             "2: PHP Warning: Undefined variable $undefined",
             "5: PHP Warning: Undefined array key \"<img src=x onerror='alert(1)'> & co\"",
             "6: PHP Warning: cannot read in /etc/app.ini on line 4", "7: PHP Notice: cache is cold",
             "8: PHP Fatal error: Uncaught RuntimeException: boom",
             "3: [lib/index.php] PHP Warning: foreach() argument must be of type array|object, null given",
-            "2: [myindex.php] PHP Warning: Undefined variable $title", ""}));
+            "2: [myindex.php] PHP Warning: Undefined variable $title"}));
 
     ClickRow(QStringLiteral("cache is cold"));
     EXPECT_EQ(CaretLine(), 7);
@@ -95,18 +94,23 @@ TEST_F(PhpErrorsReport, ThePaneListsTheTabsEntriesAsTextAndTheirLinksMoveTheCare
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(PhpErrorsReport, EachTabKeepsTheReportItFirstMadeAndAnotherTabMakesItsOwn) {
+TEST_F(PhpErrorsReport, EachTabKeepsItsReportAndAddsWhatTheLogGainedAndAnotherTabMakesItsOwn) {
     GiveTabFile(1, site->Path("index.php"));
     EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
+    const std::shared_ptr<ErrorPaneReport> kept = window->Tab(1).ErrorReport;
     site->Run("cart.php");  // the log grows
     site->Run("index.php");
-    EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
+    const std::string indexRunAgain =
+        std::string(PhpErrorsSite::kIndexRows)
+            .substr(0, std::string(PhpErrorsSite::kIndexRows).find("<a href='Line#3'>3: [lib"));
+    EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kIndexRows) + indexRunAgain));
+    EXPECT_EQ(window->Tab(1).ErrorReport, kept);
 
     window->AddTab();
     GiveTabFile(2, site->Path("cart.php"));
     EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kCartRows) + PhpErrorsSite::kCartRows));
     window->SwitchToTab(1);
-    EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
+    EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kIndexRows) + indexRunAgain));
 
     FileInfo cart;  // another file opened into the tab: its own rows, not those kept for the last one
     cart.SetFullPath(site->Path("cart.php"));
@@ -166,7 +170,7 @@ TEST_F(PhpErrorsReport, TheEmptyPaneShowsWhyAndACutRowShowsItsWholeMessageOnHove
     WriteFile("quiet/index.php", "<?php\n");
     GiveTabFile(1, dir.filePath("quiet/index.php").toStdString());
     window->Inkwell1()->SetViewFlag(true);
-    EXPECT_EQ(window->Inkwell1()->ErrorsPane()->toPlainText().trimmed(), "No error_log in this folder.");
+    EXPECT_EQ(window->Inkwell1()->ErrorsPane()->PlainText().trimmed(), "No error_log in this folder.");
 
     const std::string whole = "Undefined array key \"<b>" + std::string(320, 'k') + "\" & co";
     WriteFile("long/error_log", "[10-Jan-2024 10:00:00 UTC] PHP Warning:  short one in " +
@@ -177,8 +181,8 @@ TEST_F(PhpErrorsReport, TheEmptyPaneShowsWhyAndACutRowShowsItsWholeMessageOnHove
     window->AddTab();
     GiveTabFile(2, dir.filePath("long/index.php").toStdString());
     window->Inkwell1()->SetViewFlag(true);
-    const QStringList rows = window->Inkwell1()->ErrorsPane()->toPlainText().split(u'\n');
-    ASSERT_EQ(rows.size(), 3) << rows.join(u'|').toStdString();
+    const QStringList rows = window->Inkwell1()->ErrorsPane()->PlainText().split(u'\n');
+    ASSERT_EQ(rows.size(), 2) << rows.join(u'|').toStdString();
     const QString message = "PHP Warning:  " + QString::fromStdString(whole);
     EXPECT_EQ(rows[1], "2: " + message.left(300).simplified() + QChar(0x2026));
 

@@ -4,9 +4,10 @@
 #include "remote/ServerWindowFixture.h"
 
 #include "components/editor/Inkwell.h"
+#include "php/ErrorLogWatch.h"
 
 #include <QTest>
-#include <QTextBrowser>
+#include "ErrorPaneText.h"
 
 class PhpErrorsOnServer : public ServerWindowFixture {
 protected:
@@ -88,10 +89,44 @@ TEST_F(PhpErrorsOnServer, ThePaneReadsTheServersLogThroughALinkOfItsOwn) {
     const int loginsBefore = server->LoginCount();
     window->Inkwell1()->SetViewFlag(true);
     ASSERT_TRUE(window->Tab(1).ErrorReport);
-    EXPECT_EQ(window->Tab(1).ErrorReport->Text(),
+    EXPECT_EQ(WholeReport(window->Tab(1).ErrorReport->pieces),
               "<BODY>\n" + std::string(PhpErrorsSite::kIndexRows) + "</BODY>\n");
     EXPECT_EQ(server->LoginCount(), loginsBefore + 1);  // the fresh link's own connection, asking nobody
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+// While the pane is open the server is asked for the log's size (every 10 seconds while Penwick is the
+// active window, and at once on F5), and only the bytes PHP wrote since come, over the pane's own link.
+TEST_F(PhpErrorsOnServer, ThePaneDownloadsOnlyWhatTheServersLogGained) {
+    site->RunAll();
+    window->Inkwell1()->SetViewFlag(true);
+    const int logins = server->LoginCount();
+    const size_t before = ServerLog().size();
+    site->Run("index.php");
+    const size_t added = ServerLog().size() - before;
+    uint64_t downloaded = 0;
+    platform.runWork = [&](QWidget*, const QString&, const LongWork& work) {
+        work([&](uint64_t done, uint64_t) {
+            downloaded = std::max(downloaded, done);
+            return true;
+        });
+    };
+    window->Inkwell1()->ErrorsPane()->setFocus();
+    QTest::keyClick(window->Inkwell1()->ErrorsPane(), Qt::Key_F5);
+    EXPECT_EQ(downloaded, added);
+    const std::string rows = PhpErrorsSite::kIndexRows;
+    EXPECT_EQ(WholeReport(window->Tab(1).ErrorReport->pieces),
+              "<BODY>\n" + rows + rows.substr(0, rows.find("<a href='Line#3'>3: [lib")) + "</BODY>\n");
+    EXPECT_EQ(server->LoginCount(), logins);
+
+    ErrorLogWatch& watch = *window->ErrorWatch();
+    watch.SetActive(false);
+    EXPECT_FALSE(watch.AsksServer());
+    watch.SetActive(true);
+    EXPECT_TRUE(watch.AsksServer());
+    window->Inkwell1()->SetViewFlag(false);
+    EXPECT_FALSE(watch.AsksServer());
     EXPECT_TRUE(platform.boxes.empty());
 }
 
@@ -99,7 +134,7 @@ TEST_F(PhpErrorsOnServer, ThePaneReadsTheServersLogThroughALinkOfItsOwn) {
 TEST_F(PhpErrorsOnServer, ThePaneSaysWhenTheServerHasNoLogOrItCouldNotBeRead) {
     const auto pane = [this] {
         window->Inkwell1()->SetViewFlag(true);
-        return window->Inkwell1()->ErrorsPane()->toPlainText().trimmed().toStdString();
+        return window->Inkwell1()->ErrorsPane()->PlainText().trimmed().toStdString();
     };
     EXPECT_EQ(pane(), "No error_log in this folder.");
     EXPECT_TRUE(window->Tab(1).ErrorReport);

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTextBrowser>
+#include "components/editor/ErrorRowsView.h"
 #include <Qsci/qsciscintilla.h>
 
 #include <unistd.h>
@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->SyntaxChecksRunning() == 0; }, kWaitMs));
     }
     QStringList PaneRows() {
-        return window->Inkwell1()->ErrorsPane()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+        return window->Inkwell1()->ErrorsPane()->PlainText().split(u'\n', Qt::SkipEmptyParts);
     }
     InkwellMarks& Marks() { return window->Inkwell1()->ErrorMarks(); }
     // Opens the file into tab n as Open does, so the tab takes the file's kind.

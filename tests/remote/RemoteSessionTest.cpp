@@ -380,6 +380,37 @@ TEST_P(RemoteSessionTest, AServerGoneInTheMiddleOfASaveLeavesTheOldFile) {
     EXPECT_FALSE(session->IsConnected());
 }
 
+// A log read on from where the last read ended: only the bytes after the offset travel, a piece at a time,
+// and the one who takes them may stop the transfer.
+TEST_P(RemoteSessionTest, DownloadFromAnOffsetBringsOnlyTheBytesAfterIt) {
+    std::string got;
+    int pieces = 0;
+    const auto take = [&](std::string_view piece) {
+        got.append(piece);
+        ++pieces;
+        return true;
+    };
+    const std::string first = "[a] first entry\n", second = "[b] second entry\n";
+    site.WriteLocal("error_log", first + second);
+    EXPECT_TRUE(session->DownloadFrom(Path("error_log"), first.size(), take));
+    EXPECT_EQ(got, second);
+    got.clear();
+    EXPECT_TRUE(session->DownloadFrom(Path("error_log"), (first + second).size(), take));
+    EXPECT_EQ(got, "");
+    EXPECT_FALSE(session->DownloadFrom(Path("no_log"), 0, take));
+
+    const std::string big(6 << 20, 'x');
+    site.WriteLocal("error_log", big);
+    pieces = 0;
+    EXPECT_TRUE(session->DownloadFrom(Path("error_log"), 1000, [&](std::string_view piece) {
+        got.append(piece);
+        return ++pieces < 2;
+    }));
+    EXPECT_EQ(pieces, 2);
+    EXPECT_LT(got.size(), big.size() - 1000);
+    EXPECT_EQ(session->Download(Path("error_log")), big);  // the session goes on after the stop
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, RemoteSessionTest,
                          testing::Values(Protocol::Ftp, Protocol::Ftps, Protocol::Sftp),
                          [](const testing::TestParamInfo<Protocol>& info) {

@@ -1,6 +1,7 @@
 #include "components/editor/Inkwell.h"
 
 #include "components/editor/EditDocument.h"
+#include "components/editor/ErrorRowsView.h"
 #include "components/editor/EditorSearch.h"
 #include "components/editor/InkwellBuffers.h"
 #include "components/editor/InkwellCompletion.h"
@@ -14,22 +15,16 @@
 #include "components/text/TextBlock.h"
 #include "platform/Platform.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTextBlock>
-#include <QTextBrowser>
 #include <QToolButton>
-#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
@@ -94,44 +89,6 @@ int ShiftState(Qt::KeyboardModifiers modifiers) {
 }
 
 // The title of the text under at, a point of the pane's viewport; empty when none.
-QString TitleAt(const QTextBrowser& pane, QPoint at) {
-    const QPoint inDocument =
-        at + QPoint(pane.horizontalScrollBar()->value(), pane.verticalScrollBar()->value());
-    const int position = pane.document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
-    if (position < 0) return {};
-    const QTextBlock block = pane.document()->findBlock(position);
-    for (auto it = block.begin(); !it.atEnd(); ++it)
-        if (it.fragment().contains(position)) return it.fragment().charFormat().toolTip();
-    return {};
-}
-
-// An attribute's text as HTML means it: the pane keeps the character references of a title as written.
-QString WithoutReferences(const QString& text) {
-    static const QRegularExpression reference(
-        QStringLiteral("&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|(amp|lt|gt|quot|apos));"));
-    static const QHash<QString, QString> named = {
-        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
-    QString plain;
-    qsizetype from = 0;
-    for (auto it = reference.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        plain.append(QStringView(text).mid(from, match.capturedStart() - from));
-        from = match.capturedEnd();
-        if (match.hasCaptured(3)) {
-            plain += named.value(match.captured(3));
-            continue;
-        }
-        const uint code =
-            match.hasCaptured(1) ? match.captured(1).toUInt() : match.captured(2).toUInt(nullptr, 16);
-        const char32_t character = code != 0 && code <= QChar::LastValidCodePoint && !QChar::isSurrogate(code)
-                                       ? char32_t(code)
-                                       : char32_t(QChar::ReplacementCharacter);
-        plain += QString::fromUcs4(&character, 1);
-    }
-    return plain.append(QStringView(text).mid(from));
-}
-
-// "Line#12", "Line#12: missing quote": the line number, or 0 for any other link.
 int64_t LineOfLink(const QString& target) {
     static const QString prefix = QStringLiteral("Line#");
     if (!target.startsWith(prefix, Qt::CaseInsensitive)) return 0;
@@ -146,7 +103,7 @@ int64_t LineOfLink(const QString& target) {
 
 Inkwell::Inkwell(Platform& platform, QWidget* parent)
     : QWidget(parent), mPlatform(platform), mEditor((InstallPlainEditorAccessible(), new InkwellEditor)),
-      mErrors(new QTextBrowser), mErrorsButton(new QToolButton), mSplitter(new QSplitter(Qt::Horizontal)),
+      mErrors(new ErrorRowsView), mErrorsButton(new QToolButton), mSplitter(new QSplitter(Qt::Horizontal)),
       mSearch(std::make_unique<EditorSearch>(*mEditor, platform, this)),
       mReplaceBar(new ReplaceBar(*mSearch)), mLexers(std::make_unique<InkwellLexers>()) {
     BuildLayout();
@@ -183,9 +140,6 @@ void Inkwell::BuildLayout() {
     mSplitter->setStretchFactor(1, 1);
     mSplitter->setCollapsible(0, false);
     mErrors->hide();
-    mErrors->setOpenLinks(false);
-    mErrors->setFrameShape(QFrame::NoFrame);
-    mErrors->viewport()->installEventFilter(this);
     mEditor->setFrameShape(QFrame::NoFrame);
 
     // A thin bar under the editor, holding only the pane's switch at its right.
@@ -240,11 +194,14 @@ void Inkwell::ConnectEditor() {
     connect(mEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & Sci::SC_UPDATE_CONTENT) UpdateLineNumberWidth(false);
     });
-    connect(mErrors, &QTextBrowser::anchorClicked, this, &Inkwell::ErrorLinkClicked);
+    connect(mErrors, &ErrorRowsView::LinkActivated, this, &Inkwell::ErrorLinkClicked);
     connect(mErrorsButton, &QToolButton::clicked, this, &Inkwell::OpenErrorsPane);
     auto* toggle = new QShortcut(QKeySequence(Qt::Key_F8), this);
     toggle->setContext(Qt::WidgetWithChildrenShortcut);
     connect(toggle, &QShortcut::activated, this, [this] { OpenErrorsPane(!mViewFlag); });
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), mErrors);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, &Inkwell::ErrorsRefreshRequested);
     connect(mReplaceBar, &ReplaceBar::Closed, this, [this] { mEditor->setFocus(); });
     // Find Next goes on with what the bar looked for last.
     connect(mReplaceBar, &ReplaceBar::Searched, this, &Inkwell::SetSearchText);
@@ -522,12 +479,14 @@ void Inkwell::OpenErrorsPane(bool open) {
         QString caption = QStringLiteral("Errors");
         TextBlock content;
         emit ContentRequested(caption, content);
-        mErrors->setHtml(QString::fromStdString(content.Text()));
+        // The Errors report comes through ShowErrorReport, whole and uncopied; anything else as text.
+        if (content.Size() > 0) mErrors->ShowHtml(content.Text());
     }
     const bool wasHidden = mErrors->isHidden();
     mErrors->setVisible(open);
     // A pane that closes with the focus in it would pass it on to whatever comes next, not the text.
     if (!open) mEditor->setFocus();
+    if (!open && !wasHidden) emit ErrorsPaneClosed();
     if (open && wasHidden) {
         // A quarter of the width, unless the user has set the split already.
         const int width = mSplitter->width();
@@ -535,21 +494,17 @@ void Inkwell::OpenErrorsPane(bool open) {
     }
 }
 
-void Inkwell::ErrorLinkClicked(const QUrl& url) {
-    const int64_t line = LineOfLink(url.toString());
-    if (line > 0) GotoLine(line);
+void Inkwell::ShowErrorReport(const std::vector<std::shared_ptr<const std::string>>& pieces, bool allNew) {
+    mErrors->Show(pieces, allNew);
 }
 
-// A row whose text is cut holds the whole in its title. The pane would show the title as written,
-// character references and all, on one line as wide as the text: it is shown as text that wraps.
-void Inkwell::ShowErrorTip(const QHelpEvent& event) {
-    const QString title = TitleAt(*mErrors, event.pos());
-    if (title.isEmpty()) {
-        QToolTip::hideText();
-        return;
-    }
-    const QString text = WithoutReferences(title).toHtmlEscaped();
-    QToolTip::showText(event.globalPos(), QStringLiteral("<p>%1</p>").arg(text), mErrors->viewport());
+void Inkwell::AddNewErrorRows(std::shared_ptr<const std::string> rows) {
+    mErrors->Append(std::move(rows));
+}
+
+void Inkwell::ErrorLinkClicked(const QString& href) {
+    const int64_t line = LineOfLink(href);
+    if (line > 0) GotoLine(line);
 }
 
 // --- search and moving ---
@@ -616,10 +571,6 @@ void Inkwell::FormClicked() {
 // --- dropped files ---
 
 bool Inkwell::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mErrors->viewport() && event->type() == QEvent::ToolTip) {
-        ShowErrorTip(*static_cast<QHelpEvent*>(event));
-        return true;
-    }
     if (watched != mEditor->viewport()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class EditDocument;
 class EditorSearch;
@@ -22,7 +23,7 @@ class QMimeData;
 class QsciLexer;
 class QsciScintilla;
 class QSplitter;
-class QTextBrowser;
+class ErrorRowsView;
 class QToolButton;
 class ReplaceBar;
 class TabView;
@@ -57,6 +58,11 @@ public:
     // Whether the Errors pane is open.
     bool ViewFlag() const { return mViewFlag; }
     void SetViewFlag(bool open);
+    // The Errors pane shows the report's pieces of HTML, a row per line, shared with the host, never
+    // copied; its rows all as seen, or all as new. The host hands them over when the pane asks for
+    // content. AddNewErrorRows adds rows at its end, marked (bold) as new until the pane is next shown.
+    void ShowErrorReport(const std::vector<std::shared_ptr<const std::string>>& pieces, bool allNew = false);
+    void AddNewErrorRows(std::shared_ptr<const std::string> rows);
     // Replaces what is shown by a text that belongs to no document ("" empties the editor).
     void SetDisplayText(const QString& text);
 
@@ -85,7 +91,7 @@ public:
 
     // --- the controls inside, for the host's tests and benchmarks ---
     QsciScintilla* Editor() const { return mEditor; }
-    QTextBrowser* ErrorsPane() const { return mErrors; }
+    ErrorRowsView* ErrorsPane() const { return mErrors; }
     QToolButton* ErrorsButton() const { return mErrorsButton; }
     ReplaceBar* Replacer() const { return mReplaceBar; }
     // Completion of function names and their call tips in PHP tabs; the host gives it its words.
@@ -97,6 +103,9 @@ signals:
     void TextChanged();
     // The host fills content with the pane's text (HTML for "Errors").
     void ContentRequested(QString& caption, TextBlock& content);
+    // The Errors pane closed; F5 was pressed in it.
+    void ErrorsPaneClosed();
+    void ErrorsRefreshRequested();
     // Files were dropped on the editor: the data, then effect, button, shift, x and y.
     void DataDropped(const QMimeData* data, int effect, int button, int shift, int x, int y);
     void SimStart();
@@ -111,8 +120,8 @@ private:
     void LoadView(TextBlock& content, TabView& view);
     void ApplyStyles(const EditDocument* document);
     void OpenErrorsPane(bool open);
-    void ErrorLinkClicked(const class QUrl& url);
-    void ShowErrorTip(const class QHelpEvent& event);
+    void ErrorLinkClicked(const QString& href);
+    // Marks the pane's rows from position to the end as new.
 
     void BuildLayout();
     void ConfigureEditor();
@@ -139,7 +148,7 @@ private:
 
     Platform& mPlatform;
     QsciScintilla* mEditor;
-    QTextBrowser* mErrors;
+    ErrorRowsView* mErrors;
     QToolButton* mErrorsButton;
     QSplitter* mSplitter;
     std::unique_ptr<EditorSearch> mSearch;

@@ -383,8 +383,26 @@ std::string ErrorReportBuilder::Finish() {
     return report;
 }
 
+std::string ErrorReportBuilder::TakeRows() {
+    const std::optional<uint32_t> file = FileId();
+    const std::string_view folder = FolderOf(file ? mPaths[*file] : mFilePath);
+    WritePaths(file, folder);
+    FillRowPaths(file, folder);
+    mPathsAt.clear();
+    // Rows of hundreds of megabytes are handed over as they are, never copied.
+    std::string rows = std::move(mReport);
+    mReport.clear();
+    return rows;
+}
+
+void ErrorReportBuilder::Restart() {
+    ForgetPieces();
+    mRowsOnly = true;  // rows taken a few at a time come without the report's head
+    ForgetRows();
+}
+
 void ErrorReportBuilder::ForgetRows() {
-    mReport.assign(kHead);
+    mReport.assign(mRowsOnly ? std::string_view() : kHead);
     mRows = 0;
     mPathsAt = {};
     mPaths = {};

@@ -74,6 +74,20 @@ public:
     // Text as HTML shows it: every markup character written as its entity.
     static std::string Escaped(std::string_view text);
 
+    // --- a log read as it grows, a piece at a time (LiveErrorReport) ---
+    // One piece of the log's bytes, following the last one, from the log's first byte on; a line may go
+    // on in the next piece. False when the log is not UTF-8: it is then read whole, with AddLogFile.
+    bool AddLogPiece(std::string_view piece) { return AddFilePiece(piece); }
+    // The rows the pieces gave since the last call, without "<BODY>" once Restart was called (as a live
+    // report does first). Rows() has them as data too. A line the last piece left
+    // unfinished is still being written: its row comes with the piece that ends it. The paths of other
+    // files are written as far as the entries so far tell which one is the file.
+    std::string TakeRows();
+    // Forgets every piece and row: the log is read anew from its start.
+    void Restart();
+    // Room for the rows of a log of about logBytes, made at once.
+    void ExpectLog(size_t logBytes) { MakeRoomFor(logBytes); }
+
 private:
     // One piece of the log's text; a line may go on in the next piece.
     void AddPiece(std::string_view piece);
@@ -117,6 +131,7 @@ private:
     std::unordered_map<std::string, uint32_t> mPathIds;
     bool mSawFile = false;  // a row named the file's path as given
     std::string mReport;
+    bool mRowsOnly = false;  // Restart was called: the report is taken as rows, without its head
     // Where the lines of the pieces end, and the start of a line that the last piece left unfinished.
     LineBreakScanner mBreaks;
     std::string mCarry;

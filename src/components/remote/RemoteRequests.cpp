@@ -62,6 +62,21 @@ size_t OnData(char* data, size_t size, size_t count, void* sink) {
     return size * count;
 }
 
+struct PieceSink {
+    const std::function<bool(std::string_view)>* take;
+    std::exception_ptr* error;
+};
+
+size_t OnPiece(char* data, size_t size, size_t count, void* sink) {
+    auto* s = static_cast<PieceSink*>(sink);
+    try {
+        return (*s->take)(std::string_view(data, size * count)) ? size * count : 0;
+    } catch (...) {
+        *s->error = std::current_exception();
+        return 0;
+    }
+}
+
 struct Source {
     std::string_view bytes;
     size_t sent = 0;
@@ -164,6 +179,28 @@ CURLcode RemoteRequests::Fetch(const std::string& path, std::string& bytes, cons
         sink.handle = h;
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnData);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+        WatchProgress(h, state);
+    });
+}
+
+CURLcode RemoteRequests::FetchFrom(const std::string& path, uint64_t offset,
+                                   const std::function<bool(std::string_view)>& take,
+                                   const TransferProgress& progress) {
+    std::string url = mAddress.UrlFor(path);
+    // A request made again goes on after the bytes already taken.
+    uint64_t taken = 0;
+    const std::function<bool(std::string_view)> counted = [&](std::string_view piece) {
+        taken += piece.size();
+        return take(piece);
+    };
+    PieceSink sink{&counted, &mCallbackError};
+    ProgressState state{&progress, false, &mCallbackError};
+    mCallbackError = nullptr;
+    return mConnection.Perform([&](CURL* h) {
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset + taken));
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnPiece);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
         WatchProgress(h, state);
     });

@@ -6,6 +6,7 @@
 #include "components/remote/RemoteListing.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     CURLcode Probe(const std::string& path, RemoteStat& stat, bool& sizeKnown);
     CURLcode Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress,
                    uint64_t sizeHint = 0);
+    // The bytes from offset on, to take as they arrive; take answering false ends the transfer with
+    // CURLE_WRITE_ERROR.
+    CURLcode FetchFrom(const std::string& path, uint64_t offset,
+                       const std::function<bool(std::string_view)>& take, const TransferProgress& progress);
     // The server decides the new file's permissions.
     CURLcode Send(const std::string& path, std::string_view bytes, const TransferProgress& progress);
     // Server commands, in order; the first one refused ends the request with CURLE_QUOTE_ERROR.

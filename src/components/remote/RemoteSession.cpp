@@ -169,6 +169,21 @@ std::optional<std::string> RemoteSession::Download(const std::string& path, cons
     return bytes;
 }
 
+bool RemoteSession::DownloadFrom(const std::string& path, uint64_t offset, const TakePiece& take,
+                                 const TransferProgress& progress) {
+    if (mImpl->sftp) return mImpl->sftp->DownloadFrom(path, offset, take, progress);
+    bool stopped = false;
+    const TakePiece watched = [&](std::string_view piece) { return !(stopped = !take(piece)); };
+    CURLcode code = mImpl->requests.FetchFrom(path, offset, watched, progress);
+    mImpl->requests.RaiseCallbackError();
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND) return false;
+    if (code == CURLE_ABORTED_BY_CALLBACK) throw Failure("Cancelled reading " + mImpl->FullPath(path) + ".");
+    // Past the end, or stopped by take: nothing more to read.
+    if (code == CURLE_BAD_DOWNLOAD_RESUME || (code == CURLE_WRITE_ERROR && stopped)) return true;
+    if (code != CURLE_OK) mImpl->Raise("Cannot read", path, code);
+    return true;
+}
+
 void RemoteSession::Delete(const std::string& path) {
     if (mImpl->sftp) return mImpl->sftp->Delete(path);
     CURLcode code = mImpl->requests.Run({mImpl->requests.DeleteCommand(path)});

@@ -64,6 +64,12 @@ public:
     // and growing 50 MB step by step touches twice the memory.
     std::optional<std::string> Download(const std::string& path, const TransferProgress& progress = {},
                                         uint64_t sizeHint = 0);
+    // The file's bytes from offset on, handed to take a piece at a time as they arrive and never held
+    // whole: a log that grows is read on from where the last read ended. take answering false stops the
+    // transfer quietly. False when the file is not there. An offset at or past the end reads nothing.
+    using TakePiece = std::function<bool(std::string_view piece)>;
+    bool DownloadFrom(const std::string& path, uint64_t offset, const TakePiece& take,
+                      const TransferProgress& progress = {});
     // Writes the file so that nobody ever sees half of it: upload under a temporary name in the same folder,
     // check its size, rename it over the target, put the target's permissions back. Where the server
     // refuses a step the fallback is explicit and named in notes (for the user).

@@ -183,6 +183,51 @@ std::optional<std::string> SftpSession::Download(const std::string& path, const 
     return bytes;
 }
 
+void SftpSession::FetchFromOnce(const std::string& path, uint64_t offset,
+                                const std::function<bool(std::string_view)>& take,
+                                const TransferProgress& progress) {
+    SftpHandle handle(libssh2_sftp_open_ex(mConnection.Sftp(), path.c_str(), Length(path), LIBSSH2_FXF_READ,
+                                           0, LIBSSH2_SFTP_OPENFILE));
+    if (!handle) mConnection.Raise();
+    LIBSSH2_SFTP_ATTRIBUTES attributes{};
+    uint64_t total = 0;
+    if (libssh2_sftp_fstat_ex(handle.get(), &attributes, 0) == 0 &&
+        (attributes.flags & LIBSSH2_SFTP_ATTR_SIZE))
+        total = attributes.filesize > offset ? attributes.filesize - offset : 0;
+    libssh2_sftp_seek64(handle.get(), offset);
+    // One chunk, reused: the bytes go to take as they come.
+    std::string buffer(kReadChunk, '\0');
+    TellSftpProgress(progress, 0, total);
+    for (uint64_t done = 0;;) {
+        ssize_t got = libssh2_sftp_read(handle.get(), buffer.data(), buffer.size());
+        if (got < 0) mConnection.Raise();
+        if (got == 0 || !take(std::string_view(buffer.data(), static_cast<size_t>(got)))) return;
+        done += static_cast<uint64_t>(got);
+        TellSftpProgress(progress, done, std::max(total, done));
+    }
+}
+
+bool SftpSession::DownloadFrom(const std::string& path, uint64_t offset,
+                               const std::function<bool(std::string_view)>& take,
+                               const TransferProgress& progress) {
+    CheckName(path);
+    // A connection made again goes on after the bytes already taken.
+    uint64_t taken = 0;
+    const std::function<bool(std::string_view)> counted = [&](std::string_view piece) {
+        taken += piece.size();
+        return take(piece);
+    };
+    try {
+        Run([&] { FetchFromOnce(path, offset + taken, counted, progress); });
+    } catch (const SftpCancelled&) {
+        throw Failure("Cancelled reading " + FullPath(path) + ".");
+    } catch (const SftpError& error) {
+        if (error.status == LIBSSH2_FX_NO_SUCH_FILE || error.status == LIBSSH2_FX_NO_SUCH_PATH) return false;
+        Raise("Cannot read", path, error);
+    }
+    return true;
+}
+
 void SftpSession::Unlink(const std::string& path) {
     if (libssh2_sftp_unlink_ex(mConnection.Sftp(), path.c_str(), Length(path)) != 0) mConnection.Raise();
 }

@@ -21,6 +21,8 @@ public:
     RemoteStat Stat(const std::string& path);
     std::optional<std::string> Download(const std::string& path, const TransferProgress& progress,
                                         uint64_t sizeHint);
+    bool DownloadFrom(const std::string& path, uint64_t offset,
+                      const std::function<bool(std::string_view)>& take, const TransferProgress& progress);
     void Upload(const std::string& path, std::string_view bytes, const TransferProgress& progress,
                 std::vector<std::string>* notes);
     void Delete(const std::string& path);
@@ -36,6 +38,8 @@ private:
     void ListOnce(const std::string& folder, std::vector<RemoteListedEntry>& entries);
     void FetchOnce(const std::string& path, std::string& bytes, const TransferProgress& progress,
                    uint64_t sizeHint);
+    void FetchFromOnce(const std::string& path, uint64_t offset,
+                       const std::function<bool(std::string_view)>& take, const TransferProgress& progress);
     // Writes bytes to a new file named temporary with the given permissions, made durable where the server
     // can; answers the permissions the server gave it.
     int SendOnce(const std::string& temporary, std::string_view bytes, const TransferProgress& progress,
