@@ -6,10 +6,10 @@
 #include "components/editor/InkwellLoader.h"
 #include "support/ScriptedPlatform.h"
 
+#include "components/editor/ErrorRowsView.h"
 #include <QApplication>
 #include <QMimeData>
 #include <QTest>
-#include "components/editor/ErrorRowsView.h"
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -249,7 +249,8 @@ TEST_F(InkwellTest, ErrorsPaneShowsTheRequestedHtmlAndItsLineLinksMoveTheCaret) 
     EXPECT_EQ(ink.ErrorsPane()->PlainText(), "Parse error on line 7");
 
     // Click on the row.
-    QTest::mouseClick(ink.ErrorsPane()->viewport(), Qt::LeftButton, {}, ink.ErrorsPane()->RowRect(0).center());
+    QTest::mouseClick(ink.ErrorsPane()->viewport(), Qt::LeftButton, {},
+                      ink.ErrorsPane()->RowRect(0).center());
     EXPECT_EQ(CaretLine(), 6);
     EXPECT_EQ(ink.ErrorsPane()->PlainText(), "Parse error on line 7");  // no navigation happened
 

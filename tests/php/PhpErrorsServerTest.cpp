@@ -6,8 +6,8 @@
 #include "components/editor/Inkwell.h"
 #include "php/ErrorLogWatch.h"
 
-#include <QTest>
 #include "ErrorPaneText.h"
+#include <QTest>
 
 class PhpErrorsOnServer : public ServerWindowFixture {
 protected:

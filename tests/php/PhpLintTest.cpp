@@ -10,10 +10,10 @@
 #include "components/editor/InkwellMarks.h"
 #include "php/PhpSyntaxChecks.h"
 
+#include "components/editor/ErrorRowsView.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
-#include "components/editor/ErrorRowsView.h"
 #include <Qsci/qsciscintilla.h>
 
 #include <unistd.h>

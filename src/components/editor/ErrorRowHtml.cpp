@@ -56,8 +56,10 @@ bool ReadReference(std::string_view name, std::string& out) {
     uint32_t code = 0;
     for (char c : digits) {
         int value = -1;
-        if (c >= '0' && c <= '9') value = c - '0';
-        else if (hex && Lower(c) >= 'a' && Lower(c) <= 'f') value = Lower(c) - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (hex && Lower(c) >= 'a' && Lower(c) <= 'f')
+            value = Lower(c) - 'a' + 10;
         if (value < 0) return false;
         code = code * (hex ? 16 : 10) + uint32_t(value);
     }
@@ -104,7 +106,8 @@ std::string ErrorRowHtml::WithoutReferences(std::string_view html) {
         out.append(html.substr(at, amp - at));
         if (amp == npos) break;
         const size_t semicolon = html.find(';', amp);
-        if (semicolon == npos || semicolon - amp > 10 || !ReadReference(html.substr(amp + 1, semicolon - amp - 1), out)) {
+        if (semicolon == npos || semicolon - amp > 10 ||
+            !ReadReference(html.substr(amp + 1, semicolon - amp - 1), out)) {
             out.push_back('&');
             at = amp + 1;
             continue;

@@ -19,7 +19,8 @@ ErrorRowsModel::Piece ErrorRowsModel::Index(Text text, size_t firstRow) {
     for (const char* line = begin; line < end;) {
         const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
         if (!lineEnd) lineEnd = end;
-        if (ErrorRowHtml::IsRow({line, size_t(lineEnd - line)})) piece.starts.push_back(uint64_t(line - begin));
+        if (ErrorRowHtml::IsRow({line, size_t(lineEnd - line)}))
+            piece.starts.push_back(uint64_t(line - begin));
         line = lineEnd + 1;
     }
     return piece;

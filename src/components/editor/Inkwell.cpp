@@ -1,8 +1,8 @@
 #include "components/editor/Inkwell.h"
 
 #include "components/editor/EditDocument.h"
-#include "components/editor/ErrorRowsView.h"
 #include "components/editor/EditorSearch.h"
+#include "components/editor/ErrorRowsView.h"
 #include "components/editor/InkwellBuffers.h"
 #include "components/editor/InkwellCompletion.h"
 #include "components/editor/InkwellEditor.h"
