@@ -5,6 +5,7 @@
 #include "components/editor/InkwellMarks.h"
 #include "components/php/ErrorReportBuilder.h"
 #include "components/php/PhpLintReport.h"
+#include "components/php/PiecePipe.h"
 #include "php/ErrorLogWatch.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
@@ -90,14 +91,16 @@ LogRead ReadServerLog(frmPenwick2& window, ErrorPaneReport& report) {
                 const RemoteStat stat = session->Stat(path);
                 bool utf8 = true;
                 const uint64_t from = live.Resume(stat.size, read.restarted);
+                // The log is cut into rows on a thread of its own while its next bytes arrive.
+                PiecePipe pipe([&](std::string_view piece) { return utf8 = live.AddPiece(piece); });
                 if (!stat.exists ||
                     (from < stat.size &&
                      !session->DownloadFrom(
-                         path, from, [&](std::string_view piece) { return utf8 = live.AddPiece(piece); },
-                         progress))) {
+                         path, from, [&](std::string_view piece) { return pipe.Put(piece); }, progress))) {
                     read.outcome = LogRead::Missing;
                     return;
                 }
+                pipe.Finish();
                 if (utf8) return;
                 // Another character set: the log is read whole and decoded as any file is.
                 std::optional<std::string> bytes = session->Download(path, progress, stat.size);

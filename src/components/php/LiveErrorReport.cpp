@@ -40,6 +40,7 @@ uint64_t LiveErrorReport::Resume(uint64_t size, bool& restarted) {
     restarted = size < mRead || mWholeEachTime;
     if (restarted) Forget();
     mWholeEachTime = false;
+    if (mRead == 0 && size > 0) mBuilder.ExpectLog(static_cast<size_t>(size));
     return mRead;
 }
 
