@@ -303,14 +303,15 @@ TEST_F(UserStories, CtrlShiftTabGoesBackATabAndTypingFollows) {
     EXPECT_TRUE(FileBecomes(b, "B" + beta));
 }
 
-TEST_F(UserStories, AnErrorsRowTakesTheCaretToItsLine) {
+// The pane is open before PHP writes the log: its rows come while the user looks.
+TEST_F(UserStories, AnErrorsRowWrittenWhileThePaneIsOpenTakesTheCaretToItsLine) {
     PhpErrorsSite site(Folder("site"));
-    site.Run("index.php");  // its first entry: line 2
     const std::string page = site.Path("index.php");
     const std::string before = ReadWholeFile(page);
     OpenLocalFile(page);
     ASSERT_TRUE(EditorShowsText(0.25, 0.33));
     desktop.Key("F8");
+    site.Run("index.php");  // its first entry: line 2
     // The rows are links, drawn in the link colour in the pane at the right of the editor.
     const WindowBox window = desktop.Box(penwick->Window());
     const WindowBox pane{window.width / 2, 0, window.width / 2, window.height};
