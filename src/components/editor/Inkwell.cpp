@@ -182,6 +182,9 @@ void Inkwell::BuildLayout() {
     mSplitter->setStretchFactor(0, 3);
     mSplitter->setStretchFactor(1, 1);
     mSplitter->setCollapsible(0, false);
+    connect(mSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (!mErrors->isHidden()) mErrorsWidth = mSplitter->sizes().value(1);
+    });
     mErrors->hide();
     mErrors->setOpenLinks(false);
     mErrors->setFrameShape(QFrame::NoFrame);
@@ -525,14 +528,20 @@ void Inkwell::OpenErrorsPane(bool open) {
         mErrors->setHtml(QString::fromStdString(content.Text()));
     }
     const bool wasHidden = mErrors->isHidden();
+    if (!open && !wasHidden) mErrorsWidth = mSplitter->sizes().value(1);
     mErrors->setVisible(open);
     // A pane that closes with the focus in it would pass it on to whatever comes next, not the text.
     if (!open) mEditor->setFocus();
     if (open && wasHidden) {
-        // A quarter of the width, unless the user has set the split already.
+        // The width the user gave it before, or a quarter of the editor's.
         const int width = mSplitter->width();
-        if (mSplitter->sizes().value(1) == 0) mSplitter->setSizes({width - width / 4, width / 4});
+        const int pane = mErrorsWidth > 0 ? std::min(mErrorsWidth, width - width / 8) : width / 4;
+        mSplitter->setSizes({width - pane, pane});
     }
+}
+
+int Inkwell::ErrorsPaneWidth() const {
+    return mErrors->isHidden() ? mErrorsWidth : mSplitter->sizes().value(1);
 }
 
 void Inkwell::ErrorLinkClicked(const QUrl& url) {

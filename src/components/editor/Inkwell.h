@@ -57,6 +57,10 @@ public:
     // Whether the Errors pane is open.
     bool ViewFlag() const { return mViewFlag; }
     void SetViewFlag(bool open);
+    // The width in pixels the Errors pane has, or had when last open; 0 while the user never had it open.
+    // Set, it is the width the pane opens with (within the editor's width).
+    int ErrorsPaneWidth() const;
+    void SetErrorsPaneWidth(int width) { mErrorsWidth = width; }
     // Replaces what is shown by a text that belongs to no document ("" empties the editor).
     void SetDisplayText(const QString& text);
 
@@ -151,6 +155,7 @@ private:
     QString mSearchText;
     bool mHoldRedraw = false;
     bool mViewFlag = false;
+    int mErrorsWidth = 0;
     bool mLoading = false;
     // An insert is announced before its bytes are in the buffer; they are read once it is complete.
     struct PendingInsert {
