@@ -534,7 +534,7 @@ void Inkwell::OpenErrorsPane(bool open) {
     if (!open) mEditor->setFocus();
     if (open && wasHidden) {
         // The width the user gave it before, or a quarter of the editor's.
-        const int width = mSplitter->width();
+        const int width = mSplitter->width() - mSplitter->handleWidth();
         const int pane = mErrorsWidth > 0 ? std::min(mErrorsWidth, width - width / 8) : width / 4;
         mSplitter->setSizes({width - pane, pane});
     }
