@@ -30,10 +30,14 @@ void frmPenwick2::RestoreWindowPlace() {
     const QRect place = settings->value(QStringLiteral("Geometry")).toRect();
     if (place.width() > 0 && place.height() > 0) {
         mPlaceRestored = true;
+        // A size from a larger screen than any attached now is cut to fit.
+        QSize size = place.size();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size());
         if (ReachableOnSomeScreen(place))
-            setGeometry(place);
+            setGeometry(QRect(place.topLeft(), size));
         else
-            resize(place.size());
+            resize(size);
     }
     if (settings->value(QStringLiteral("Maximized"), false).toBool())
         setWindowState(windowState() | Qt::WindowMaximized);

@@ -62,8 +62,9 @@ TEST(SessionRecord, ADamagedOrMissingRecordKeepsWhatCanBeReadAndNeverFails) {
 
 TEST(TextPlace, LinesBreakAtLfCrlfAndCrAndColumnsCountCharacters) {
     TextBlock text;
-    // Line 2 holds "é" (two bytes) before "x"; line 4 is empty and ends the text.
-    text.SetText("ab\r\n\xC3\xA9x\rcd\n");
+    // Line 2 holds "é" (two bytes) before "x", line 3 a NUL between "c" and "d"; line 4 is empty and ends
+    // the text.
+    text.SetText(std::string("ab\r\n\xC3\xA9x\rc\0d\n", 12));
     struct Case {
         size_t position;
         LinePlace place;
