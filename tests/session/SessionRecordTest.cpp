@@ -68,8 +68,8 @@ TEST(TextPlace, LinesBreakAtLfCrlfAndCrAndColumnsCountCharacters) {
     struct Case {
         size_t position;
         LinePlace place;
-    } cases[] = {{0, {1, 1}}, {2, {1, 3}}, {4, {2, 1}},  {6, {2, 2}},
-                 {7, {2, 3}}, {8, {3, 1}}, {10, {3, 3}}, {11, {4, 1}}};
+    } cases[] = {{0, {1, 1}}, {2, {1, 3}},  {4, {2, 1}},  {6, {2, 2}}, {7, {2, 3}},
+                 {8, {3, 1}}, {10, {3, 3}}, {11, {3, 4}}, {12, {4, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         const LinePlace place = PlaceOf(text, c.position);
