@@ -97,7 +97,6 @@ void frmPenwick2::CreateMenus() {
         {"mnuFile", "mnuOpen", "Open", {}, true},
         {"mnuOpen", "mnuOpenFromFTP", "Open From FTP", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), true},
         {"mnuOpen", "mnuOpenNetwork", "Open From Network", QKeySequence(Qt::CTRL | Qt::Key_O), true},
-        {"mnuFile", "mnuRecent", "&Recent", {}, true},
         {"mnuFile", "mnuOpenGroup", "Open Group", {}, false},
         {"mnuFile", "mnuSaveAsGroup", "Save Group As...", {}, false},
         {"mnuFile", "mnusep1", "-", {}, true},
@@ -106,6 +105,8 @@ void frmPenwick2::CreateMenus() {
         {"mnuFile", "mnuSaveAs", "Save Tab as...", {}, true},
         {"mnuFile", "mnuSaveAll", "Save All Tabs", {}, true},
         {"mnuFile", "mnusep2", "-", {}, true},
+        // Last, so that the items above keep their places for the keys that reach them.
+        {"mnuFile", "mnuRecent", "&Recent", {}, true},
         {"mnuFile", "mnuClose", "Close Tab", {}, false},
         {nullptr, "mnuTools", "&Tools", {}, true},
         {"mnuTools", "mnuCommandPalette", "Command Palette...",
