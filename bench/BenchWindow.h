@@ -52,6 +52,8 @@ inline AppEnvironment Environment(bool makeFolder = true) {
     // No journal of unsaved text unless a benchmark asks for one in a folder of its own: the user's
     // journal is no place for a benchmark's text.
     environment.journalFolder.clear();
+    // Every run starts at the same size, and leaves the user's remembered window and files alone.
+    environment.settings.reset();
     return environment;
 }
 

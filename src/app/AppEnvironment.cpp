@@ -12,6 +12,7 @@ AppEnvironment AppEnvironment::FromApplication() {
     env.developmentHost = settings.value(QStringLiteral("DevelopmentHost")).toString();
     env.phpManualSite = settings.value(QStringLiteral("PhpManualSite"), DefaultPhpManualSite()).toString();
     env.phpLintCommand = settings.value(QStringLiteral("PhpLintCommand"), DefaultPhpLintCommand()).toString();
+    env.settings = AppSettings();
     env.journalFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal");
     return env;

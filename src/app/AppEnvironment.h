@@ -1,6 +1,10 @@
 #pragma once
 // What the program takes from where it runs; injectable so tests run in temporary folders.
+#include "components/filelink/AppSettings.h"
+
 #include <QString>
+
+#include <optional>
 
 struct AppEnvironment {
     QString programFolder;    // where AppStyles.css and the index files live, without a trailing separator
@@ -15,6 +19,9 @@ struct AppEnvironment {
     // The PHP syntax check run on a PHP tab's text after each save, its file's path added last; the
     // setting "PhpLintCommand" changes it, and empty turns the check off.
     QString phpLintCommand = DefaultPhpLintCommand();
+    // Where the window keeps its size and place, the recent files and the last session's tabs; none: it
+    // remembers nothing from one run to the next, as in most tests.
+    std::optional<AppSettings> settings;
 
     static QString DefaultPhpManualSite() { return QStringLiteral("https://www.php.net"); }
     static QString DefaultPhpLintCommand() { return QStringLiteral("php -l"); }

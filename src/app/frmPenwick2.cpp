@@ -48,6 +48,8 @@ frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, 
     ConnectEvents();
     Initialize();
     resize(Px(kInitialWidth), Px(kInitialHeight));
+    LoadRecent();
+    RestoreWindowPlace();
 }
 
 frmPenwick2::~frmPenwick2() {
@@ -105,6 +107,8 @@ void frmPenwick2::CreateMenus() {
         {"mnuFile", "mnuSaveAs", "Save Tab as...", {}, true},
         {"mnuFile", "mnuSaveAll", "Save All Tabs", {}, true},
         {"mnuFile", "mnusep2", "-", {}, true},
+        // Last, so that the items above keep their places for the keys that reach them.
+        {"mnuFile", "mnuRecent", "&Recent", {}, true},
         {"mnuFile", "mnuClose", "Close Tab", {}, false},
         {nullptr, "mnuTools", "&Tools", {}, true},
         {"mnuTools", "mnuCommandPalette", "Command Palette...",
@@ -126,7 +130,9 @@ void frmPenwick2::CreateMenus() {
     QHash<QString, QMenu*> menus;
     for (const Item& item : items) {
         QMenu* parent = item.parent ? menus.value(QString::fromLatin1(item.parent)) : nullptr;
-        const bool isMenu = !item.parent || QString::fromLatin1(item.name) == QLatin1String("mnuOpen");
+        const QString name = QString::fromLatin1(item.name);
+        const bool isMenu =
+            !item.parent || name == QLatin1String("mnuOpen") || name == QLatin1String("mnuRecent");
         QAction* action = nullptr;
         if (isMenu) {
             QMenu* menu = parent ? parent->addMenu(QString::fromUtf8(item.caption))
@@ -294,9 +300,10 @@ void frmPenwick2::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!mShownOnce) {
         mShownOnce = true;
-        // The initial size is the window's outer size, its frame included.
+        // The initial size is the window's outer size, its frame included; the size of the last run
+        // wins over it.
         const QSize frame = frameGeometry().size() - size();
-        resize(Px(kInitialWidth) - frame.width(), Px(kInitialHeight) - frame.height());
+        if (!mPlaceRestored) resize(Px(kInitialWidth) - frame.width(), Px(kInitialHeight) - frame.height());
     }
     Form_Resize();
 }
@@ -352,12 +359,18 @@ void frmPenwick2::mnuExit_Click() {
 void frmPenwick2::closeEvent(QCloseEvent* event) {
     // A changed tab is never thrown away without asking, and Cancel at any question keeps Penwick open.
     bool mayClose = false;
+    const int32_t inFront = mCurrentTab;
     Guarded([&] { mayClose = AskToSaveChangedTabs(); });
     if (!mayClose) {
         event->ignore();
         return;
     }
-    // Answered: the tabs go without a second question, and what was not saved was meant to go.
+    // Answered: what the window shows is kept for the next start, the tabs go without a second question,
+    // and what was not saved was meant to go.
+    Guarded([this, inFront] {
+        SaveSession(inFront);
+        SaveWindowPlace();
+    });
     for (TabRecord& record : mTabs)
         ForgetJournal(record);
     Unload();

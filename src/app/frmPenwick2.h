@@ -5,6 +5,8 @@
 #include "app/AppEnvironment.h"
 #include "app/MainLayout.h"
 #include "app/TabRecord.h"
+#include "components/session/RecentFiles.h"
+#include "components/session/SessionRecord.h"
 #include "platform/Twips.h"
 
 #include <QMainWindow>
@@ -26,6 +28,7 @@ class PhpSyntaxChecks;
 class Platform;
 class QAction;
 class QLabel;
+class QMenu;
 class QMimeData;
 class StyleSheet;
 class Tabs;
@@ -96,6 +99,18 @@ public:
     // then syncs them into the tab's text.
     void SyncTabText(TabRecord& r, TabView& view);
     JournalBook* Journal() const { return mJournal.get(); }
+
+    // --- what Penwick remembers from one run to the next: the last session's tabs
+    // (documents/frmPenwick2Session.cpp), the recent files (documents/frmPenwick2Recent.cpp), the window's
+    // size and place (app/frmPenwick2Place.cpp) ---
+    // Opens again the tabs that were open at the last Exit, each with its caret and scroll, the current
+    // one current; a file that is gone is named in one message. Nothing when the setting RestoreSession
+    // is off. A tab that the journal of unsaved text brought back is not opened twice.
+    void RestoreLastSession();
+    // File > Recent.
+    QMenu* RecentMenu() const;
+    const RecentFiles& Recent() const { return mRecent; }
+    void mnuRecentFile_Click(const RememberedFile& file);
 
     // --- PHP: the error log, the Errors pane (php/frmPenwick2PhpErrors.cpp), the function index
     // builder (php/frmPenwick2PhpIndex.cpp) ---
@@ -185,6 +200,28 @@ private:
     bool RecoverTab(const OrphanJournal& orphan, bool first, std::string& why);
     void ReconnectRecovered(TabRecord& r, const TabIdentity& identity);
     void ConnectPhpFunctions();
+    // How a file reopened from what was remembered came out.
+    enum class Reopened { Yes, Gone, No };
+    // Opens the file in a tab of its own (the empty tab Penwick starts with, if it is still that), a
+    // server file over the connection its saved site and the keychain make, else after asking.
+    Reopened Reopen(const RememberedFile& file);
+    RememberedFile Remember(const FileInfo& info) const;
+    // The tab whose file is remembered by this path, or 0.
+    int32_t TabOfFile(const std::string& rememberedPath) const;
+    // Whether tab n is the empty, unchanged tab without a file that Penwick starts with.
+    bool IsBlankTab(int32_t n);
+    // Puts tab n's caret and first line where the session had them, when its text has that line.
+    void PlaceAsInSession(int32_t n, const SessionTab& tab);
+    // current: the tab the user had in front before the questions of leaving showed others.
+    void SaveSession(int32_t current);
+    QString SessionFile() const;
+    // A file opened or saved under a new name goes to the top of File > Recent.
+    void RememberRecent(const FileInfo& info);
+    void LoadRecent();
+    void StoreRecent();
+    void FillRecentMenu();
+    void RestoreWindowPlace();
+    void SaveWindowPlace();
 
     Platform& mPlatform;
     AppEnvironment mEnvironment;
@@ -199,6 +236,10 @@ private:
     bool mLoaded = false;
     bool mUnloaded = false;
     bool mShownOnce = false;
+    bool mPlaceRestored = false;     // the size and place of the last run are the window's
+    bool mRestoringSession = false;  // the files opened now are not the user's latest choices
+    bool mRecoveryWaiting = false;   // the journal's recovery comes once the session's tabs are open
+    RecentFiles mRecent;
     MainLayout mLastLayout;
     QList<QAction*> mKeyCommands;
     FileInfo mInfoBeforeOpen;  // what the current tab named before the server open dialog

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     auto* window = new frmPenwick2(platform, AppEnvironment::FromApplication(), links.Services());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    window->RestoreLastSession();
     // The program ends when its last window has closed, so an open Code Library outlives the main window.
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include "components/editor/InkwellLoader.h"
 #include "components/editor/Tabs.h"
 #include "components/journal/JournalBook.h"
+#include "components/session/TextPlace.h"
 #include "documents/TabIdentity.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
@@ -94,6 +95,13 @@ void frmPenwick2::ForgetJournal(TabRecord& r) {
 
 int frmPenwick2::RecoverJournals() {
     if (!mJournal) return 0;
+    // Opening the session's files shows progress windows, in whose event loop this may be called.
+    if (mRestoringSession) {
+        mRecoveryWaiting = true;
+        return 0;
+    }
+    const int32_t shownBefore = mCurrentTab;
+    const int32_t tabsBefore = mTabCount;
     int recovered = 0;
     int setAside = 0;
     for (const OrphanJournal& orphan : mJournal->FindOrphans()) {
@@ -107,6 +115,8 @@ int frmPenwick2::RecoverJournals() {
         ++setAside;
         if (!why.empty()) qWarning().noquote() << QString::fromStdString(why);
     }
+    // Text that went into tabs the session opened leaves the session's current tab current.
+    if (recovered > 0 && mTabCount == tabsBefore && shownBefore > 0) SwitchToTab(shownBefore);
     QStringList said;
     if (recovered > 0)
         said << (recovered == 1 ? QStringLiteral("Recovered 1 tab with unsaved text.")
@@ -123,8 +133,11 @@ int frmPenwick2::RecoverJournals() {
 
 bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::string& why) {
     const TabIdentity identity = TabIdentity::FromJournal(orphan.identity);
+    // A file the last session opened again takes its recovered text: it is not opened twice.
+    const int32_t open = identity.file.NamesFile() ? TabOfFile(Remember(identity.file).path) : 0;
+    const bool merge = open > 0 && Tab(open).Modified == No;
     // The empty tab Penwick starts with takes the first recovered text.
-    const bool reuse = first && mTabCount == 1 && Tab(1).Modified == No &&
+    const bool reuse = !merge && first && mTabCount == 1 && Tab(1).Modified == No &&
                        !Tab(1).File->GetFileInfo().NamesFile() && Tab(1).Document->Content().Size() == 0;
     std::shared_ptr<EditDocument> fresh;
     AttachDocument(fresh, identity.file.Extension(), identity.file.FilePath());
@@ -154,7 +167,15 @@ bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::strin
             loader.reset();  // shown when the tab is, the slower way
         }
     }
-    if (!reuse) AddTab();
+    std::optional<LinePlace> sessionCaret;
+    int32_t sessionTop = 0;
+    if (merge) {
+        SwitchToTab(open);
+        sessionCaret = PlaceOf(Tab(open).Document->Content(), static_cast<size_t>(Tab(open).ViewState[1]));
+        sessionTop = Tab(open).ViewState[0];
+    } else if (!reuse) {
+        AddTab();
+    }
     TabRecord& r = Tab(mCurrentTab);
     r.File->SetFileInfo(identity.file);
     if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
@@ -163,6 +184,10 @@ bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::strin
     d.View()->Bind(&d.Content(), 0, "");
     if (loader) mInkwell->AdoptLoaded(*loader, *d.View());
     r.ViewState = {orphan.place.firstLine, orphan.place.caret, orphan.place.anchor, orphan.place.xOffset};
+    // The session's caret, where the recovered text still has its line.
+    if (sessionCaret)
+        if (const std::optional<size_t> at = PositionOf(d.Content(), *sessionCaret))
+            r.ViewState = {sessionTop, static_cast<int32_t>(*at), static_cast<int32_t>(*at), 0};
     r.Modified = Yes;
     r.Journal = mJournal->Adopt(orphan);
     ReconnectRecovered(r, identity);

@@ -34,6 +34,7 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         const FileInfo info = link.GetFileInfo();
         if (!link.IsConnected() && info.IsRemote()) return;
         std::string unreadable;
+        bool read = false;
         std::shared_ptr<EditDocument> fresh;
         AttachDocument(fresh, info.Extension(), info.FilePath());
         EditDocument& d = *fresh;
@@ -43,7 +44,8 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         FileLink::AfterRead fill;
         if (loader) fill = [&](const TransferProgress& progress) { loader->Fill(d.Content(), progress); };
         try {
-            if (!link.ReadFile(info, d.Content(), fill)) {
+            read = link.ReadFile(info, d.Content(), fill);
+            if (!read) {
                 if (link.LastOperationFailed())
                     unreadable = d.Content().LastError();
                 else if (info.IsRemote())
@@ -76,6 +78,7 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         ForgetJournal(r);  // the tab holds the file's text now
         r.Modified = No;
         mTabsStrip->Refresh();
+        if (read && unreadable.empty()) RememberRecent(info);
         if (!unreadable.empty()) mPlatform.ShowFailure(this, QString::fromStdString(unreadable));
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));

@@ -15,6 +15,7 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     TabRecord& t = Tab(n);
     FileLink& link = *t.File;
     EditDocument& d = *t.Document;
+    const std::string pathBefore = link.GetFileInfo().FullPath();
     // The view replays its edits on the block it is bound to, so syncing leaves the block holding exactly
     // the view's text; emptying the block first would lose the text the edits apply to.
     if (t.Modified == Yes) SyncTabText(t, *d.View());
@@ -38,7 +39,8 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     ForgetJournal(t);
     t.Modified = No;
     mTabsStrip->SetTabModified(n, false);
-    CheckSyntax(n);  // after the save, which it never holds up
+    CheckSyntax(n);                                           // after the save, which it never holds up
+    if (info.FullPath() != pathBefore) RememberRecent(info);  // a tab without a file asked where
     return true;
 }
 
@@ -70,10 +72,12 @@ void frmPenwick2::mnuSaveAs_Click() {
             SwitchToTab(mCurrentTab);
             throw;
         }
-        if (saved)
+        if (saved) {
             before.Keep();
-        else
+            RememberRecent(link.GetFileInfo());
+        } else {
             before.Restore();
+        }
         SwitchToTab(mCurrentTab);
     });
 }

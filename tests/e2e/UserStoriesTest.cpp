@@ -464,3 +464,26 @@ TEST_F(UserStories, EscapeStopsASaveToASlowServer) {
     EXPECT_TRUE(FileBecomes(local, "MARK" + big));
 }
 }  // namespace
+
+TEST_F(UserStories, TheTabsOfAnExitAreThereAtTheNextStart) {
+    const std::string a = desktop.PathOf("a.txt"), b = desktop.PathOf("b.txt");
+    WriteWholeFile(a, "alpha\n");
+    WriteWholeFile(b, "beta\n");
+    OpenLocalFile(a);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    OpenLocalFile(b);
+    desktop.Key("ctrl+q");
+    ASSERT_TRUE(penwick->WaitForExit());
+
+    penwick = std::make_unique<PenwickProcess>(desktop);
+    Active(penwick->Window());
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    // b.txt is current again, a.txt the tab before it; each saves to its own file.
+    desktop.Type("B");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(b, "Bbeta\n"));
+    desktop.Key("ctrl+shift+Tab");
+    desktop.Type("A");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(a, "Aalpha\n"));
+}

@@ -139,6 +139,9 @@ void Inkwell::BuildLayout() {
     mSplitter->setStretchFactor(0, 3);
     mSplitter->setStretchFactor(1, 1);
     mSplitter->setCollapsible(0, false);
+    connect(mSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (!mErrors->isHidden()) mErrorsWidth = mSplitter->sizes().value(1);
+    });
     mErrors->hide();
     mEditor->setFrameShape(QFrame::NoFrame);
 
@@ -483,15 +486,21 @@ void Inkwell::OpenErrorsPane(bool open) {
         if (content.Size() > 0) mErrors->ShowHtml(content.Text());
     }
     const bool wasHidden = mErrors->isHidden();
+    if (!open && !wasHidden) mErrorsWidth = mSplitter->sizes().value(1);
     mErrors->setVisible(open);
     // A pane that closes with the focus in it would pass it on to whatever comes next, not the text.
     if (!open) mEditor->setFocus();
     if (!open && !wasHidden) emit ErrorsPaneClosed();
     if (open && wasHidden) {
-        // A quarter of the width, unless the user has set the split already.
-        const int width = mSplitter->width();
-        if (mSplitter->sizes().value(1) == 0) mSplitter->setSizes({width - width / 4, width / 4});
+        // The width the user gave it before, or a quarter of the editor's.
+        const int width = mSplitter->width() - mSplitter->handleWidth();
+        const int pane = mErrorsWidth > 0 ? std::min(mErrorsWidth, width - width / 8) : width / 4;
+        mSplitter->setSizes({width - pane, pane});
     }
+}
+
+int Inkwell::ErrorsPaneWidth() const {
+    return mErrors->isHidden() ? mErrorsWidth : mSplitter->sizes().value(1);
 }
 
 void Inkwell::ShowErrorReport(const std::vector<std::shared_ptr<const std::string>>& pieces, bool allNew) {

@@ -63,6 +63,10 @@ public:
     // content. AddNewErrorRows adds rows at its end, marked (bold) as new until the pane is next shown.
     void ShowErrorReport(const std::vector<std::shared_ptr<const std::string>>& pieces, bool allNew = false);
     void AddNewErrorRows(std::shared_ptr<const std::string> rows);
+    // The width in pixels the Errors pane has, or had when last open; 0 while the user never had it open.
+    // Set, it is the width the pane opens with (within the editor's width).
+    int ErrorsPaneWidth() const;
+    void SetErrorsPaneWidth(int width) { mErrorsWidth = width; }
     // Replaces what is shown by a text that belongs to no document ("" empties the editor).
     void SetDisplayText(const QString& text);
 
@@ -160,6 +164,7 @@ private:
     QString mSearchText;
     bool mHoldRedraw = false;
     bool mViewFlag = false;
+    int mErrorsWidth = 0;
     bool mLoading = false;
     // An insert is announced before its bytes are in the buffer; they are read once it is complete.
     struct PendingInsert {

@@ -26,7 +26,10 @@ bool FileLink::IsConnected() const {
 void FileLink::Connect(std::string&, std::string&) {
     if (!mServices.dialogs || !mServices.trust) return;
     std::optional<ServerAddress> last;
-    if (mSession) last = mSession->Address();
+    if (mSession)
+        last = mSession->Address();
+    else if (mInfo.IsRemote())
+        last = mInfo.Server();
     const std::optional<ConnectAnswer> answer = mServices.dialogs->AskConnection(mOwner, last);
     if (!answer) return;
     auto session = std::make_shared<RemoteSession>(answer->address, answer->credentials, *mServices.trust);

@@ -24,6 +24,9 @@ struct FileLinkServices {
     HostTrust* trust = nullptr;
     // The credentials entered for a server in this run, so that a fresh link reads without asking.
     std::function<std::optional<Credentials>(const ServerAddress&)> knownCredentials;
+    // The saved sites: the name of the one that connects to a server ("" for none), and a site by name.
+    std::function<std::string(const ServerAddress&)> siteName;
+    std::function<std::optional<ServerAddress>(const std::string&)> site;
 };
 
 class FileLink {
@@ -35,7 +38,8 @@ public:
     void SetFileInfo(const FileInfo& info) { mInfo = info; }
 
     bool IsConnected() const;
-    // Asks where to connect with the link's own dialog; afterwards IsConnected tells whether it worked.
+    // Asks where to connect with the link's own dialog, which starts from the link's server, or else the
+    // server of the file it names; afterwards IsConnected tells whether it worked.
     void Connect(std::string& unused1, std::string& unused2);
     // The server file browser; afterwards FileInfo describes the chosen file, or names none (Cancel).
     void ShowOpenDialog(const std::string& filter, int filterIndex);

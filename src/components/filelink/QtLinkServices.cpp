@@ -10,5 +10,14 @@ FileLinkServices QtLinkServices::Services() {
     services.knownCredentials = [this](const ServerAddress& address) {
         return mDialogs.KnownCredentials(address);
     };
+    services.siteName = [this](const ServerAddress& address) {
+        const std::optional<SiteProfile> site = mProfiles.FindServer(address);
+        return site ? site->name.toStdString() : std::string();
+    };
+    services.site = [this](const std::string& name) -> std::optional<ServerAddress> {
+        const std::optional<SiteProfile> site = mProfiles.Find(QString::fromStdString(name));
+        if (!site) return std::nullopt;
+        return site->address;
+    };
     return services;
 }
