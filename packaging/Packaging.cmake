@@ -20,12 +20,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Penwick developers <penwick@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Text editor for people who look after web sites")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Text editor for people who look after web sites
- Penwick edits the files of a web site in tabs, on this computer or on a server
- over FTP, FTPS or SFTP, and saves them without changing a byte it did not
- edit. It colours HTML, PHP, CSS, JavaScript and ASP, lists the PHP errors of
- the site's error_log for the open file, checks PHP syntax on save and keeps
- a library of code snippets.")
+# CPack puts the summary first and indents these lines below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Penwick edits the files of a web site in tabs, on this computer or on a server
+over FTP, FTPS or SFTP, and saves them without changing a byte it did not
+edit. It colours HTML, PHP, CSS, JavaScript and ASP, lists the PHP errors of
+the site's error_log for the open file, checks PHP syntax on save and keeps
+a library of code snippets.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
