@@ -17,6 +17,9 @@ packages=(
   # the end-to-end tests: a light window manager and real X input; xprop and xwininfo (x11-utils) tell
   # when the window manager runs and which windows are shown; geany is the benchmarks' peer editor
   openbox xdotool x11-utils geany
+  # packaging: the installed .desktop entry is checked with desktop-file-validate, the .deb taken apart
+  # with dpkg-deb and its dependencies found with dpkg-shlibdeps (dpkg-dev)
+  desktop-file-utils dpkg-dev
   # real peers for the integration tests
   python3 python3-pyftpdlib python3-openssl openssh-server openssh-client proftpd-basic php-cli curl openssl
   # SFTP goes through libssh2 itself

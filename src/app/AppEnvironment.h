@@ -7,7 +7,13 @@
 #include <optional>
 
 struct AppEnvironment {
-    QString programFolder;    // where AppStyles.css and the index files live, without a trailing separator
+    // Penwick's own folder, without a trailing separator: its shipped files (AppStyles.css,
+    // ProcedureLib_Old.dat) and, unless userFolder is set, the files it makes (the PHP function index,
+    // the Code Library's tables). Beside the program in a build folder, share/penwick when installed.
+    QString programFolder;
+    // Where an installed Penwick, whose own folder is not writable, makes its files and looks first for
+    // AppStyles.css: the user's data folder. Empty for a program that keeps them beside itself.
+    QString userFolder;
     QString programFile;      // the running program's full path
     QString developmentHost;  // file name of the development host's program; empty: never inside one
     // Base address of the PHP documentation site, which the function index builder reads; the setting
@@ -25,6 +31,18 @@ struct AppEnvironment {
 
     static QString DefaultPhpManualSite() { return QStringLiteral("https://www.php.net"); }
     static QString DefaultPhpLintCommand() { return QStringLiteral("php -l"); }
+
+    // The folder in which Penwick makes its own files.
+    QString WritableFolder() const { return userFolder.isEmpty() ? programFolder : userFolder; }
+    // The style file in use: the user's own, else the shipped one (which may be missing too).
+    QString StyleFile() const;
+    // The folder of the running program (its file's, else programFolder).
+    QString ExecutableFolder() const;
+
+    // Penwick's own folder for a program in executableFolder: that folder when the shipped files lie
+    // beside the program (a build folder), else ../share/penwick when there is one (an installation),
+    // else the program's folder all the same.
+    static QString FindProgramFolder(const QString& executableFolder);
 
     // From the running program and the user's settings.
     static AppEnvironment FromApplication();

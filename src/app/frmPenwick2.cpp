@@ -246,8 +246,7 @@ void frmPenwick2::Initialize() {
     mCodeContainers = std::make_unique<CodeContainers>();
     mStyleSheet = std::make_unique<StyleSheet>();
     mAccentColor = RGB(100, 100, 100);
-    const std::string stylePath =
-        (mEnvironment.programFolder + QStringLiteral("/AppStyles.css")).toStdString();
+    const std::string stylePath = mEnvironment.StyleFile().toStdString();
     if (mStyleSheet->FileExists(stylePath, "")) {
         mCodeContainers->StyleText().LoadFromFile(stylePath);
         mCodeContainers->ParseClock().StartTime = std::chrono::system_clock::now();

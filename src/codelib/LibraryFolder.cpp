@@ -7,19 +7,20 @@
 #include <filesystem>
 #include <system_error>
 
-LibraryPlaces LibraryPlaces::ForProgram(const QString& programFolder) {
+LibraryPlaces LibraryPlaces::ForProgram(const QString& programFolder, const QString& ownFolder,
+                                        const QString& shippedFolder) {
 #ifdef Q_OS_WIN
     return {programFolder, QStringLiteral("C:\\Program Files (x86)\\Kestrow\\Data"),
-            QStringLiteral("C:\\Program Files\\Kestrow\\Data")};
+            QStringLiteral("C:\\Program Files\\Kestrow\\Data"), ownFolder, shippedFolder};
 #else
     return {programFolder, QStringLiteral("/opt/kestrow/data"),
-            QStringLiteral("/usr/local/share/kestrow/data")};
+            QStringLiteral("/usr/local/share/kestrow/data"), ownFolder, shippedFolder};
 #endif
 }
 
 QString LibraryFolder::Choose(const LibraryPlaces& places) {
     if (!places.programFolder.contains(QLatin1String("DataProcessing"), Qt::CaseSensitive))
-        return places.programFolder;
+        return places.OwnFolder();
     return FolderExists(places.sharedFolder) ? places.sharedFolder : places.fallbackFolder;
 }
 

@@ -7,6 +7,7 @@
 #include "components/data/ProcedureLibrary.h"
 #include "platform/Platform.h"
 
+#include <QFile>
 #include <QGroupBox>
 
 namespace {
@@ -20,6 +21,29 @@ const std::string kCreateAuthors = "Create Table Authors (ID Integer, Name Strin
 const std::string kSeedProcedureLib =
     "Select * Into ProcedureLib [extension=dat, Delimited=true, RecordDelimiter=chr$(255) & chr$(254), "
     "TextQualifier=chr$(252), FieldDelimiter=chr$(253)] From ProcedureLib_Old Where ID < 20";
+
+// An installed program's tables live in the user's folder, its shipped snippets in the installation's:
+// the engine seeds from a table of the data folder, so the shipped one is lent to it for the seeding.
+class ShippedSeed {
+public:
+    ShippedSeed(const LibraryPlaces& places, const QString& dataFolder) {
+        const QString table = QStringLiteral("ProcedureLib_Old");
+        if (places.shippedFolder.isEmpty() || dataFolder != places.OwnFolder() ||
+            LibraryFolder::FileExists(LibraryFolder::TableFile(dataFolder, table)))
+            return;
+        const QString shipped = LibraryFolder::TableFile(places.shippedFolder, table);
+        const QString lent = LibraryFolder::TableFile(dataFolder, table);
+        if (LibraryFolder::FileExists(shipped) && QFile::copy(shipped, lent)) mLent = lent;
+    }
+    ~ShippedSeed() {
+        if (!mLent.isEmpty()) QFile::remove(mLent);
+    }
+    ShippedSeed(const ShippedSeed&) = delete;
+    ShippedSeed& operator=(const ShippedSeed&) = delete;
+
+private:
+    QString mLent;
+};
 
 }  // namespace
 
@@ -67,6 +91,7 @@ void frmCodeLibrary::CreateMissingTables() {
     if (!TableExists("Authors")) mDataEngine->Execute(kCreateAuthors, folder);
     if (TableExists("ProcedureLib")) return;
     // Without the shipped snippets the library starts empty rather than not at all.
+    const ShippedSeed seed(mPlaces, mDataFolder);
     if (TableExists("ProcedureLib_Old"))
         mDataEngine->Execute(kSeedProcedureLib, folder);
     else

@@ -12,7 +12,9 @@ QPointer<frmCodeLibrary> gCodeLibrary;
 void frmPenwick2::mnuCodeLibrary_Click() {
     // A closed window is on its way out; a new one loads the library afresh.
     if (!gCodeLibrary || gCodeLibrary->IsClosed())
-        gCodeLibrary = new frmCodeLibrary(mPlatform, LibraryPlaces::ForProgram(mEnvironment.programFolder));
+        gCodeLibrary = new frmCodeLibrary(
+            mPlatform, LibraryPlaces::ForProgram(mEnvironment.ExecutableFolder(),
+                                                 mEnvironment.WritableFolder(), mEnvironment.programFolder));
     gCodeLibrary->show();
     gCodeLibrary->raise();
     gCodeLibrary->activateWindow();

@@ -1,5 +1,6 @@
 // The PHP function index in the editor: the words PHP tabs complete and their call tips come from
-// PHPDeclares.txt in the program's folder, and F1 opens the manual's page of the function at the caret.
+// PHPDeclares.txt in the folder Penwick writes its files to (the user's data folder once installed), and
+// F1 opens the manual's page of the function at the caret.
 #include "app/frmPenwick2.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/InkwellCompletion.h"
@@ -9,7 +10,7 @@
 
 void frmPenwick2::ConnectPhpFunctions() {
     const QString path =
-        mEnvironment.programFolder + QLatin1Char('/') + QLatin1String(PhpIndexBuilder::kDeclarationsFile);
+        mEnvironment.WritableFolder() + QLatin1Char('/') + QLatin1String(PhpIndexBuilder::kDeclarationsFile);
     Inkwell* ink = mInkwell;
     mPhpFunctions =
         std::make_shared<PhpFunctionSource>(path.toStdString(), [ink] { ink->Completion().WordsArrived(); });

@@ -34,7 +34,7 @@ void frmPenwick2::mnuHelpParsePHPDocumentation_Click() {
     {
         WaitPointer wait(mPlatform, this);
         const QString& site = mEnvironment.phpManualSite;
-        PhpIndexBuilder builder(mEnvironment.programFolder.toStdString(), site.toStdString());
+        PhpIndexBuilder builder(mEnvironment.WritableFolder().toStdString(), site.toStdString());
         const auto show = [this](const QString& text) { SetStatusText(text); };
         mPlatform.RunWork(this, RunLabel(site), [&](const TransferProgress& progress) {
             outcome = builder.Run(ListenerFor(this, show, progress));

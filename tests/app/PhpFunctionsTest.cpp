@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -155,6 +156,19 @@ TEST_F(PhpFunctions, WithoutAnIndexNothingIsOfferedUntilOneIsWritten) {
     // The file is looked for again at the next word.
     ASSERT_TRUE(QFile::copy(kFixture, dir.filePath("PHPDeclares.txt")));
     Type(" tri");
+    EXPECT_TRUE(Completion().ListShown());
+}
+
+// An installed Penwick cannot write beside itself: its index lives in the user's data folder.
+TEST_F(PhpFunctions, AnInstalledPenwickReadsTheIndexFromTheUsersFolder) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("share/penwick")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("user")));
+    ASSERT_TRUE(QFile::rename(dir.filePath("PHPDeclares.txt"), dir.filePath("user/PHPDeclares.txt")));
+    environment.programFolder = dir.filePath("share/penwick");
+    environment.userFolder = dir.filePath("user");
+    StartActive();
+    OpenTab("page.php", "<?php\n");
+    Type("str");
     EXPECT_TRUE(Completion().ListShown());
 }
 

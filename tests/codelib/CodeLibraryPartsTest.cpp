@@ -16,24 +16,33 @@ TEST(LibraryFolderRule, AnInstallationNamedDataProcessingUsesTheFixedFolders) {
     QTemporaryDir dir;
     const QString shared = dir.filePath(QStringLiteral("shared"));
     const QString fallback = dir.filePath(QStringLiteral("fallback"));
+    // An installed program keeps its tables in the user's folder (own), unless it is such an installation.
+    const QString own = QStringLiteral("/home/anna/.local/share/Penwick/Penwick");
     struct Case {
         const char* program;
         bool sharedExists;
+        QString ownFolder;
         QString chosen;
     } cases[] = {
-        {"/usr/lib/penwick", true, QStringLiteral("/usr/lib/penwick")},
-        {"/srv/DataProcessing/penwick", true, shared},
-        {"/srv/DataProcessing/penwick", false, fallback},
-        {"/srv/dataprocessing/penwick", true,
+        {"/usr/lib/penwick", true, {}, QStringLiteral("/usr/lib/penwick")},
+        {"/srv/DataProcessing/penwick", true, {}, shared},
+        {"/srv/DataProcessing/penwick", false, {}, fallback},
+        {"/srv/dataprocessing/penwick",
+         true,
+         {},
          QStringLiteral("/srv/dataprocessing/penwick")},  // exact case only
+        {"/usr/bin", true, own, own},
+        {"/opt/DataProcessing/bin", true, own, shared},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.program << (c.sharedExists ? " with" : " without") << " shared");
+        SCOPED_TRACE(testing::Message() << c.program << (c.sharedExists ? " with" : " without")
+                                        << " shared, own " << c.ownFolder.toStdString());
         if (c.sharedExists)
             ASSERT_TRUE(QDir().mkpath(shared));
         else
             ASSERT_TRUE(QDir(shared).removeRecursively());
-        EXPECT_EQ(LibraryFolder::Choose({QString::fromLatin1(c.program), shared, fallback}), c.chosen);
+        EXPECT_EQ(LibraryFolder::Choose({QString::fromLatin1(c.program), shared, fallback, c.ownFolder}),
+                  c.chosen);
     }
 }
 

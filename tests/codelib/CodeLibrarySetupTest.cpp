@@ -6,6 +6,8 @@
 #include "platform/Platform.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 
 namespace {
@@ -73,6 +75,26 @@ TEST_F(CodeLibrarySetup, AFolderHoldingOnlyAuthorsGetsTheOtherTables) {
         EXPECT_EQ(library->lstProcedures->count(), 0);
         Close();
     }
+}
+
+// An installed program's own folder is the system's: its tables go to the user's data folder, seeded
+// from the snippets the installation ships, and nothing is written beside the program.
+TEST_F(CodeLibrarySetup, AnInstalledPenwickKeepsItsTablesInTheUsersFolder) {
+    const QString shipped = dir.filePath("share/penwick");
+    ASSERT_TRUE(QDir().mkpath(shipped));
+    ASSERT_TRUE(QFile::rename(dir.filePath("ProcedureLib_Old.dat"), shipped + "/ProcedureLib_Old.dat"));
+    environment.programFolder = shipped;
+    environment.userFolder = dir.filePath("user");
+    environment.programFile = dir.filePath("bin/penwick");
+    Open();
+    EXPECT_TRUE(platform.boxes.empty()) << platform.BoxTexts().join('\n').toStdString();
+    EXPECT_EQ(library->DataFolder(), environment.userFolder);
+    EXPECT_EQ(QDir(environment.userFolder).entryList(QDir::Files),
+              (QStringList{"Authors.dat", "ProcedureLib.dat", "SnippetTypes.dat"}));
+    EXPECT_EQ(QDir(shipped).entryList(QDir::Files), QStringList{"ProcedureLib_Old.dat"});
+    EXPECT_EQ(library->cboSnippetTypes->count(), 5);
+    EXPECT_EQ(ListedNames(),
+              (QStringList{"HTML5 page skeleton", "Responsive image", "Contact form with labels"}));
 }
 
 // The fallback of a shared installation is made when it is missing; when its parent is missing too,
