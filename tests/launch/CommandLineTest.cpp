@@ -66,7 +66,10 @@ TEST(CommandLineTest, ArgumentsBecomeTargetsOrOneError) {
          "machine"},
         {{"sftp://:secret@example.org/a.php"}, Action::Error, {}, "a password on the command line"},
         {{"sftp://example.org/a.php"}, Action::Error, {}, "sftp://example.org/a.php: the URL names no user"},
-        {{"ftp://anna@example.org:99999/a.php"}, Action::Error, {}, "example.org:99999/a.php: the URL's server"},
+        {{"ftp://anna@example.org:99999/a.php"},
+         Action::Error,
+         {},
+         "example.org:99999/a.php: the URL's server"},
         {{"ftp://anna@example.org:ftp/a.php"}, Action::Error, {}, "the URL's server"},
         {{"ftp://anna@/a.php"}, Action::Error, {}, "the URL's server"},
         {{"ftp://anna@exa mple.org/a.php"}, Action::Error, {}, "the URL's server"},
@@ -92,7 +95,8 @@ TEST(CommandLineTest, ArgumentsBecomeTargetsOrOneError) {
 
 TEST(CommandLineTest, AServerUrlGivesTheServerOfItsSavedSite) {
     const CommandLine line = CommandLine::Parse(
-        {"--new-window", "sftp://anna.b%3A1@Example.org:2222/htdocs/a%20b.php", "ftps://anna@example.org/x"}, kHere);
+        {"--new-window", "sftp://anna.b%3A1@Example.org:2222/htdocs/a%20b.php", "ftps://anna@example.org/x"},
+        kHere);
     ASSERT_EQ(line.action, Action::Open) << line.error;
     EXPECT_TRUE(line.newWindow);
     ASSERT_EQ(line.targets.size(), 2u);
@@ -110,8 +114,8 @@ TEST(CommandLineTest, AServerUrlGivesTheServerOfItsSavedSite) {
 }
 
 TEST(HandoffTest, TargetsComeBackAsTheyWereSent) {
-    const CommandLine line =
-        CommandLine::Parse({"a b.php", "odd\nname.txt", "sftp://anna%3Ab%40c@example.org:2222/%23x/%25.php"}, kHere);
+    const CommandLine line = CommandLine::Parse(
+        {"a b.php", "odd\nname.txt", "sftp://anna%3Ab%40c@example.org:2222/%23x/%25.php"}, kHere);
     ASSERT_EQ(line.action, Action::Open) << line.error;
     const std::string message = Handoff::Encode(line.targets);
     std::string why;

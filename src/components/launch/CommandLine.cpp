@@ -80,7 +80,8 @@ bool ParseServerUrl(const std::string& argument, const std::string& scheme, Laun
         why = argument + ": the URL's server is not a host name with an optional port from 1 to 65535.";
         return false;
     }
-    const std::string path = slash == std::string::npos ? "/" : ServerAddress::PercentDecode(argument.substr(slash));
+    const std::string path =
+        slash == std::string::npos ? "/" : ServerAddress::PercentDecode(argument.substr(slash));
     if (path.back() == '/') {
         why = argument + ": the URL names a folder, not a file.";
         return false;

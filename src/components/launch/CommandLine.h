@@ -17,7 +17,7 @@ struct CommandLine {
     static CommandLine Parse(const std::vector<std::string>& args, const std::string& workingFolder);
     // One argument that must name a file: a URL or a path, made whole against workingFolder. Answers
     // false with why set when it cannot be opened as it stands.
-    static bool ParseTarget(const std::string& argument, const std::string& workingFolder, LaunchTarget& target,
-                            std::string& why);
+    static bool ParseTarget(const std::string& argument, const std::string& workingFolder,
+                            LaunchTarget& target, std::string& why);
     static std::string Usage();
 };
