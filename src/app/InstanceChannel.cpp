@@ -3,6 +3,7 @@
 #include "components/launch/Handoff.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
@@ -21,7 +22,7 @@ constexpr int kReadMs = 5000;
 
 // A folder only this user may enter, for sockets when the session names no runtime folder.
 QString PrivateFolder(const QString& path) {
-    QDir().mkpath(path);
+    ::mkdir(QFile::encodeName(path).constData(), 0700);  // or there already: then it must be ours alone
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
