@@ -7,6 +7,7 @@
 #include "app/TabRecord.h"
 #include "components/session/RecentFiles.h"
 #include "components/session/SessionRecord.h"
+#include "components/launch/LaunchTarget.h"
 #include "platform/Twips.h"
 
 #include <QMainWindow>
@@ -79,6 +80,11 @@ public:
     // Opens each file a group file lists in a tab of its own, on the group's server.
     void LoadGroup();
     void Inkwell1_DataDropped(const QMimeData* data);
+
+    // --- files named on the command line or handed over by another Penwick (app/frmPenwick2CommandLine.cpp)
+    // Opens each in a tab of its own, in order, the last one shown, and brings the window to the front.
+    // While other work waits for the user (a question, a progress window), the files wait for it to end.
+    void OpenTargets(const std::vector<LaunchTarget>& targets);
 
     // --- saving, groups and the upload portal (documents/frmPenwick2Saving.cpp) ---
     // Writes tab n's text through the tab's own link; the tab is marked saved only once the write worked.
@@ -222,6 +228,8 @@ private:
     void FillRecentMenu();
     void RestoreWindowPlace();
     void SaveWindowPlace();
+    void OpenTarget(const LaunchTarget& target);
+    void BringToFront();
 
     Platform& mPlatform;
     AppEnvironment mEnvironment;
@@ -254,4 +262,6 @@ private:
     QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
     std::shared_ptr<class PhpFunctionSource> mPhpFunctions;  // read from PHPDeclares.txt when first wanted
     std::unique_ptr<PhpSyntaxChecks> mSyntaxChecks;          // made at the first save of a PHP tab
+    std::vector<LaunchTarget> mWaitingTargets;               // handed over, not opened yet
+    bool mTargetsRetry = false;                              // a later try at opening them is due
 };

@@ -4,14 +4,28 @@
 
 #include <signal.h>
 
-PenwickProcess::PenwickProcess(const Desktop& desktop) : mDesktop(desktop) {
+PenwickProcess::PenwickProcess(const Desktop& desktop, const std::vector<std::string>& arguments)
+    : mDesktop(desktop) {
     RequireProgram(PENWICK_PROGRAM, "nothing: build the penwick target first");
-    mProgram = Subprocess({PENWICK_PROGRAM}, mDesktop.PathOf("penwick.out"));
+    std::vector<std::string> argv{PENWICK_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    mProgram = Subprocess(argv, mDesktop.PathOf("penwick.out"));
+    const std::string pid = std::to_string(mProgram.Pid());
     try {
-        mWindow = mDesktop.WaitForWindow("^Penwick$");
+        // Its own window: another Penwick may show one titled the same.
+        mWindow = mDesktop.WaitForWindow("^Penwick$", [&](const std::string& window) {
+            std::string owner = mDesktop.Xdotool({"getwindowpid", window}).output;
+            return owner.substr(0, owner.find('\n')) == pid;
+        });
     } catch (const Failure& failure) {
         throw Failure(failure.Description() + "\nPenwick said:\n" + Output());
     }
+}
+
+SubprocessResult PenwickProcess::RunToEnd(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{PENWICK_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return Subprocess::Run(argv, {}, 30000);
 }
 
 void PenwickProcess::Kill() {

@@ -1,11 +1,14 @@
 #pragma once
 // The real Penwick program (the one the build made) on a test's desktop: started as a user starts it,
-// with no arguments, and waited for until its main window shows. Stopped when the object goes.
+// with no arguments unless given some, and waited for until its main window shows. Stopped when the
+// object goes.
 #include "Desktop.h"
 
 class PenwickProcess {
 public:
-    explicit PenwickProcess(const Desktop& desktop);
+    explicit PenwickProcess(const Desktop& desktop, const std::vector<std::string>& arguments = {});
+    // Runs Penwick to its end, as a second start from a shell does: its exit code and what it printed.
+    static SubprocessResult RunToEnd(const std::vector<std::string>& arguments);
     ~PenwickProcess() { mProgram.Stop(); }
 
     // The main window (an X window id, as xdotool names it).

@@ -24,13 +24,17 @@ bool FileLink::IsConnected() const {
 }
 
 void FileLink::Connect(std::string&, std::string&) {
-    if (!mServices.dialogs || !mServices.trust) return;
     std::optional<ServerAddress> last;
     if (mSession)
         last = mSession->Address();
     else if (mInfo.IsRemote())
         last = mInfo.Server();
-    const std::optional<ConnectAnswer> answer = mServices.dialogs->AskConnection(mOwner, last);
+    AskAndConnect(last);
+}
+
+void FileLink::AskAndConnect(const std::optional<ServerAddress>& suggested) {
+    if (!mServices.dialogs || !mServices.trust) return;
+    const std::optional<ConnectAnswer> answer = mServices.dialogs->AskConnection(mOwner, suggested);
     if (!answer) return;
     auto session = std::make_shared<RemoteSession>(answer->address, answer->credentials, *mServices.trust);
     Run("Connecting to " + answer->address.Display(), [&](const TransferProgress&) { session->Connect(); });
@@ -47,8 +51,7 @@ std::shared_ptr<RemoteSession> FileLink::SessionFor(const ServerAddress& server,
     if (!credentials) {
         // A link that has not connected yet may ask; one already on another server keeps it.
         if (!mayAsk || mSession) return nullptr;
-        std::string a, b;
-        Connect(a, b);
+        AskAndConnect(server);
         return mSession && mSession->Address().Key() == server.Key() ? mSession : nullptr;
     }
     auto session = std::make_shared<RemoteSession>(server, *credentials, *mServices.trust);
@@ -57,8 +60,8 @@ std::shared_ptr<RemoteSession> FileLink::SessionFor(const ServerAddress& server,
     return session;
 }
 
-bool FileLink::ConnectTo(const ServerAddress& server) {
-    if (!SessionFor(server, false)) return false;
+bool FileLink::ConnectTo(const ServerAddress& server, bool mayAsk) {
+    if (!SessionFor(server, mayAsk)) return false;
     if (!mSession || mSession->Address().Key() != server.Key()) return false;
     if (mFolder.empty()) mFolder = server.startFolder.empty() ? "/" : server.startFolder;
     return IsConnected();

@@ -70,8 +70,9 @@ public:
     bool LastOperationFailed() const { return mLastFailed; }
 
     // Connects to a server without asking, with the credentials entered for it in this run (a tab that a
-    // file group opens on the group's server). Answers whether the link is connected now.
-    bool ConnectTo(const ServerAddress& server);
+    // file group opens on the group's server). Answers whether the link is connected now. With mayAsk, a
+    // link not yet connected asks when the credentials are unknown, its dialog filled in for that server.
+    bool ConnectTo(const ServerAddress& server, bool mayAsk = false);
 
     // Opens the upload portal over the link's server and current folder; connects first if needed.
     void ShowUploadPortal();
@@ -102,6 +103,8 @@ protected:
 private:
     static std::string StampKey(const FileInfo& info);
     std::shared_ptr<RemoteSession> SessionFor(const ServerAddress& server, bool mayAsk);
+    // The connection dialog, filled in for suggested (or the last used site); connects with its answer.
+    void AskAndConnect(const std::optional<ServerAddress>& suggested);
     void Run(const std::string& label, const LongWork& work);
     BrowseAnswer Browse(bool save, const std::string& filter, int filterIndex,
                         const std::string& offeredName);

@@ -1,0 +1,73 @@
+// Opening the 100 MB, 1.6-million-line file from the command line, `penwick big.txt`, timed from the
+// start of the process until its window is painted and idle (BenchDesktop.h says how that is told), beside
+// `geany big.txt` started and timed the same way in the same run, each on a desktop of the benchmark's own
+// (Xvfb, openbox). Then the peak memory of each (VmHWM, once idle), beside the other.
+#include "BenchDesktop.h"
+#include "BenchFiles.h"
+#include "BenchReport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 3;
+
+struct Figure {
+    double ms = -1;
+    double peakBytes = 0;
+};
+
+// Settings of their own for both programs: nothing of the user's setup, the same start every round.
+std::string FreshSettings() {
+    const std::string folder = bench::CacheFolder() + "/desktop-settings";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    return folder;
+}
+
+Figure Open(const std::vector<std::string>& command, const std::string& title) {
+    const double start = bench::NowMs();
+    bench::Child program(command);
+    const long window = bench::Desktop::WaitForWindow(program, title);
+    if (window == 0) return {};
+    return {bench::Desktop::UntilPaintedAndIdle(program, window, start), program.PeakBytes()};
+}
+
+}  // namespace
+
+int main() {
+    const std::string path = bench::UserSampleFile();
+    if (bench::ReadWhole(path).size() != bench::kBigFileBytes) return 1;  // both from the page cache
+    setenv("QT_QPA_PLATFORM", "xcb", 1);  // the real window system, not the offscreen one of the others
+    bench::Desktop desktop;
+    if (!desktop.Ready()) {
+        std::fprintf(stderr, "open_cli_100mb: no Xvfb and openbox desktop\n");
+        return 1;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::vector<double> ours, theirs, oursPeak, theirsPeak;
+    for (int round = 0; round < kRounds; ++round) {
+        FreshSettings();
+        const Figure penwick = Open({PENWICK_PROGRAM, path}, "^Penwick$");
+        const std::string config = FreshSettings() + "/geany";
+        const Figure geany =
+            Open({"geany", "--new-instance", "--no-session", "--config=" + config, path}, name);
+        if (penwick.ms < 0 || geany.ms < 0) {
+            std::fprintf(stderr, "open_cli_100mb: a program never became idle (round %d)\n", round + 1);
+            return 1;
+        }
+        ours.push_back(penwick.ms);
+        theirs.push_back(geany.ms);
+        oursPeak.push_back(penwick.peakBytes / 1e6);
+        theirsPeak.push_back(geany.peakBytes / 1e6);
+    }
+    bench::Report("open_cli_100mb", bench::Median(ours), "ms", "geany", bench::Median(theirs), "ms", 0.6);
+    bench::Report("open_cli_100mb_memory", bench::Median(oursPeak), "MB peak", "geany",
+                  bench::Median(theirsPeak), "MB peak", 1);
+    return 0;
+}
