@@ -5,9 +5,9 @@
 #include "app/AppEnvironment.h"
 #include "app/MainLayout.h"
 #include "app/TabRecord.h"
+#include "components/launch/LaunchTarget.h"
 #include "components/session/RecentFiles.h"
 #include "components/session/SessionRecord.h"
-#include "components/launch/LaunchTarget.h"
 #include "platform/Twips.h"
 
 #include <QMainWindow>
