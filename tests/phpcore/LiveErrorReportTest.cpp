@@ -133,36 +133,3 @@ TEST_F(LiveErrorReportTest, ALogThatCannotBeReadSaysWhyAndIsReadAnewNextTime) {
     update = report.ReadLocal(log);
     EXPECT_EQ(update.rows, Row(1));
 }
-
-// A big log is read in two halves side by side: the rows, the paths of other files' rows, the rows as
-// data and what is read next are those of one read from start to end, wherever the halves meet.
-TEST_F(LiveErrorReportTest, ABigLogReadInTwoHalvesGivesTheRowsOfOneRead) {
-    std::string bytes;
-    for (int n = 1; n <= 400; ++n) {
-        bytes += Entry(n, n % 3 == 0 ? "/home/site/lib/index.php" : kFile);
-        if (n % 7 == 0) bytes += "Stack trace:\r\n#0 {main}\r\n";
-        if (n % 11 == 0)
-            bytes += "[10-Jan-2024] PHP Notice:  caf\xC3\xA9 \xE2\x82\xAC in " + kFile + " on line 2\r\n";
-    }
-    const std::string unfinished = "[10-Jan-2024 10:00:00 UTC] PHP Warning:  half in " + kFile;
-    Append(bytes + unfinished);
-    const auto readTwice = [&](uint64_t splitFrom) {
-        LiveErrorReport report(kFile);
-        report.SplitFrom(splitFrom);
-        std::string rows = report.ReadLocal(log, {}, 64).rows;
-        Append(" on line 9\n");
-        rows += "|" + report.ReadLocal(log, {}, 64).rows;
-        std::filesystem::resize_file(log, bytes.size() + unfinished.size());
-        return std::make_pair(rows, report.Rows());
-    };
-    const auto whole = readTwice(LiveErrorReport::kSplitBytes);
-    ASSERT_NE(whole.first.find("[lib/index.php]"), std::string::npos);
-    ASSERT_NE(whole.first.find("|<a href='Line#9'>"), std::string::npos);
-    EXPECT_EQ(readTwice(1), whole);
-
-    // A second half that is not UTF-8 has the whole log read as any file is, as a read in one would.
-    Append("\n[10-Jan-2024] PHP Warning:  caf\xE9 in " + kFile + " on line 3\n");
-    LiveErrorReport one(kFile), two(kFile);
-    two.SplitFrom(1);
-    EXPECT_EQ(two.ReadLocal(log).rows, one.ReadLocal(log).rows);
-}

@@ -267,41 +267,13 @@ void ErrorReportBuilder::AddRow(std::string_view number, std::string_view messag
 }
 
 void ErrorReportBuilder::ListRow(std::string_view number, std::string_view text, uint32_t place) {
-    ListRow(LineNumber(number), text, place);
-}
-
-void ErrorReportBuilder::ListRow(int64_t line, std::string_view text, uint32_t place) {
     if (mRowList.size() >= kListedRows) return;
-    std::string key(reinterpret_cast<const char*>(&line), sizeof line);
+    std::string key(number);
+    key.push_back('\n');
     key.append(reinterpret_cast<const char*>(&place), sizeof place).append(text);
     if (!mListed.insert(std::move(key)).second) return;
-    mRowList.push_back({line, std::string(text), {}});
+    mRowList.push_back({LineNumber(number), std::string(text), {}});
     mRowPlaces.push_back(place);
-}
-
-void ErrorReportBuilder::Absorb(ErrorReportBuilder&& later) {
-    // The later part's paths, by their ids here.
-    std::vector<uint32_t> ids(later.mPaths.size());
-    for (uint32_t id = 0; id < later.mPaths.size(); ++id) {
-        const auto [known, added] = mPathIds.try_emplace(later.mPaths[id], uint32_t(mPaths.size()));
-        if (added) mPaths.push_back(known->first);
-        ids[id] = known->second;
-    }
-    const size_t base = mReport.size();
-    for (const PathAt& at : later.mPathsAt)
-        mPathsAt.push_back({base + at.offset, ids[at.path]});
-    mReport.append(later.mReport);
-    mRows += later.mRows;
-    mSawFile = mSawFile || later.mSawFile;
-    for (size_t row = 0; row < later.mRowList.size(); ++row) {
-        const uint32_t place = later.mRowPlaces[row];
-        ListRow(later.mRowList[row].line, later.mRowList[row].message,
-                place == kOwnPlace ? kOwnPlace : ids[place]);
-    }
-    // What the later part left unfinished is where the next piece goes on.
-    mBreaks = later.mBreaks;
-    mCarry = std::move(later.mCarry);
-    mUnfinished = std::move(later.mUnfinished);
 }
 
 bool ErrorReportBuilder::IsTheFile(std::string_view place) const {

@@ -65,7 +65,6 @@ public:
     // The report, one line each: "<BODY>", the rows, "</BODY>". The builder is empty afterwards.
     std::string Finish();
     size_t RowCount() const { return mRows; }
-    const std::string& FilePath() const { return mFilePath; }
     // A report without rows that says why in a line of text (there is no log, it has no entries, ...).
     static std::string NoteReport(std::string_view note);
     // The rows so far as data, in log order, each distinct row once (a page that warns on every visit
@@ -86,12 +85,6 @@ public:
     std::string TakeRows();
     // Forgets every piece and row: the log is read anew from its start.
     void Restart();
-    // The pieces of a log from a line's start on, not its first byte: a part of the log that another
-    // builder reads beside this one, to be absorbed by it. False when not UTF-8.
-    bool AddLaterPiece(std::string_view piece) { return AddUtf8Piece(piece); }
-    // Takes the rows of later, which read the part of the log that follows the pieces given here, from a
-    // line's start, as if they had been given here. Pieces go on from where later's ended.
-    void Absorb(ErrorReportBuilder&& later);
     // Room for the rows of a log of about logBytes, made at once.
     void ExpectLog(size_t logBytes) { MakeRoomFor(logBytes); }
 
@@ -115,7 +108,6 @@ private:
     void ForgetPieces();
     void ForgetRows();
     void ListRow(std::string_view number, std::string_view text, uint32_t place);
-    void ListRow(int64_t line, std::string_view text, uint32_t place);
     void ForgetLastRows();
     // The id in mPaths of the file itself when the log writes it from another root; none when a row named
     // the file's path as given.

@@ -7,11 +7,9 @@
 #include "components/php/ErrorReportBuilder.h"
 #include "components/text/SafeFile.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <thread>
 
 class TextBlock;
 
@@ -50,36 +48,7 @@ public:
     uint64_t BytesRead() const { return mRead; }
     size_t RowCount() const { return mBuilder.RowCount(); }
 
-    // A log at least this big, read from its start, is read in two halves side by side; tests set less.
-    static constexpr uint64_t kSplitBytes = uint64_t(64) << 20;
-    void SplitFrom(uint64_t bytes) { mSplitBytes = bytes; }
-
 private:
-    // How reading a part of the log ended: an errno, whether it was UTF-8, and where it stopped.
-    struct PartRead {
-        int error = 0;
-        bool utf8 = true;
-        uint64_t end = 0;
-    };
-    // The second half of a log, read into a builder of its own on a thread of its own.
-    class LaterHalf {
-    public:
-        LaterHalf(const ErrorReportBuilder& first, int fd, uint64_t from, uint64_t to, size_t pieceSize);
-        ~LaterHalf();
-        // Waits for the read to end, stopping it first when stop says so.
-        PartRead Finish(bool stop);
-        ErrorReportBuilder&& Builder() { return std::move(mBuilder); }
-
-    private:
-        ErrorReportBuilder mBuilder;
-        std::atomic<bool> mStop{false};
-        PartRead mRead;
-        std::thread mThread;
-    };
-
-    PartRead ReadPart(int fd, uint64_t end, const SafeFile::Progress& progress, size_t pieceSize,
-                      uint64_t total);
-    static uint64_t SecondHalf(int fd, uint64_t size);
     Update ReadFrom(int fd, const std::string& path, uint64_t size, const SafeFile::Progress& progress,
                     size_t pieceSize);
     // A log that is not UTF-8 is read whole each time, decoded as any file is.
@@ -90,6 +59,5 @@ private:
     // Which file was read: another one at the path is a new log.
     uint64_t mDevice = 0;
     uint64_t mInode = 0;
-    bool mWholeEachTime = false;
-    uint64_t mSplitBytes = kSplitBytes;  // the log was not UTF-8 when last read
+    bool mWholeEachTime = false;  // the log was not UTF-8 when last read
 };
