@@ -16,6 +16,8 @@ ErrorRowsModel::Piece ErrorRowsModel::Index(Text text, size_t firstRow) {
     Piece piece{std::move(text), {}, firstRow};
     const char* const begin = piece.text->data();
     const char* const end = begin + piece.text->size();
+    // Room for every line at once: growing the list of a million rows would hold it twice for a moment.
+    piece.starts.reserve(size_t(std::count(begin, end, '\n')) + 1);
     for (const char* line = begin; line < end;) {
         const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
         if (!lineEnd) lineEnd = end;
