@@ -36,6 +36,17 @@ void frmPenwick2::OpenTargets(const std::vector<LaunchTarget>& targets) {
 }
 
 void frmPenwick2::OpenTarget(const LaunchTarget& target) {
+    // A file open already (brought back with its unsaved text, or handed over twice) is shown, not opened
+    // a second time beside itself.
+    FileInfo asked;
+    if (target.remote)
+        asked.SetServerFile(target.server, target.serverPath);
+    else
+        asked.SetFullPath(target.localPath);
+    if (const int32_t open = TabOfFile(asked.IsRemote() ? asked.RemotePath() : asked.FullPath()); open > 0) {
+        SwitchToTab(open);
+        return;
+    }
     // The empty tab Penwick starts with takes the first file, as it takes recovered text.
     const bool reuse = mTabCount == 1 && Tab(1).Modified == No && !Tab(1).File->GetFileInfo().NamesFile() &&
                        Tab(1).Document->Content().Size() == 0;

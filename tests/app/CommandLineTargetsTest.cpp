@@ -37,3 +37,21 @@ TEST_F(HandedFiles, FilesHandedDuringANestedEventLoopOpenOnceItEnds) {
     EXPECT_EQ(during, QStringList{QString()});  // the empty tab Penwick starts with
     EXPECT_TRUE(opened) << Captions().join(", ").toStdString();
 }
+
+// A file open already, as one brought back with its unsaved text, is shown rather than opened again.
+TEST_F(HandedFiles, AFileOpenAlreadyIsShownNotOpenedTwice) {
+    LaunchTarget a, b;
+    a.localPath = WriteFile("a.txt", "alpha\n");
+    b.localPath = WriteFile("b.txt", "beta\n");
+    window->OpenTargets({a, b});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Captions() == QStringList{"a.txt", "b.txt"};
+        },
+        3000))
+        << Captions().join(", ").toStdString();
+    window->OpenTargets({a});
+    QTest::qWait(50);
+    EXPECT_EQ(Captions(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(window->CurrentTab(), 1);
+}
