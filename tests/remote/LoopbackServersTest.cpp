@@ -10,11 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -183,6 +185,11 @@ TEST_P(LoopbackServerTest, FilesRoundTripUnchangedAndLoginsAreCounted) {
 TEST_P(LoopbackServerTest, StopClosesThePort) {
     ASSERT_TRUE(Accepts(mPeer.port()));
     mPeer.stop();
+    // A connection the server took just before it was stopped may still be closing in a process of its
+    // own for a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (Accepts(mPeer.port()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(Accepts(mPeer.port()));
     const SubprocessResult got = mPeer.get("page.php", Local() / "page.php");
     EXPECT_NE(got.exitCode, 0);
