@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -216,5 +217,31 @@ private:
     Child mWindowManager;
     std::string mDisplay;
 };
+
+// What opening a file on the desktop took: milliseconds from the start until the window was painted and
+// idle (-1 when it never was), and the program's peak memory then.
+struct OpenFigure {
+    double ms = -1;
+    double peakBytes = 0;
+};
+
+// A settings folder of its own for each program started: nothing of the user's setup, no remembered
+// session, the same start every round. Answers the folder.
+inline std::string FreshDesktopSettings() {
+    const std::string folder = CacheFolder() + "/desktop-settings";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    return folder;
+}
+
+// Starts command and times it until its window, found by title, is painted and idle.
+inline OpenFigure OpenTimed(const std::vector<std::string>& command, const std::string& title) {
+    const double start = NowMs();
+    Child program(command);
+    const long window = Desktop::WaitForWindow(program, title);
+    if (window == 0) return {};
+    return {Desktop::UntilPaintedAndIdle(program, window, start), program.PeakBytes()};
+}
 
 }  // namespace bench

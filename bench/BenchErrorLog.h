@@ -1,7 +1,11 @@
 #pragma once
 // The 1 GB error_log the error report and Errors pane benchmarks read: five million entries as PHP writes
 // them, every third for the tab's file, made once in the cache folder.
+// Also the entries the live benchmarks append to it.
 #include "BenchFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +91,25 @@ inline void GrepCount(const std::string& logPath) {
     const bool read = std::fgets(count, sizeof count, grep) != nullptr;
     if (pclose(grep) != 0 || !read || std::stoull(count) < kTabEntries)
         throw std::runtime_error("grep did not count the file's lines");
+}
+
+// About 1 KB of entries for the tab's file, as PHP appends them, padded to exactly kAppended bytes.
+constexpr size_t kAppended = 1024;
+inline std::string AppendedEntries(int round) {
+    std::string bytes;
+    for (int n = 0; bytes.size() + 120 < kAppended; ++n)
+        bytes += "[15-Dec-2024 06:00:00 UTC] PHP Warning:  Undefined variable $late" + std::to_string(round) +
+                 "_" + std::to_string(n) + " in " + kTabFile + " on line " + std::to_string(n + 1) + "\n";
+    bytes.resize(kAppended - 1, ' ');
+    return bytes + "\n";
+}
+
+// Appends bytes to the log at path, in one write, as PHP does.
+inline void AppendToLog(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        throw std::runtime_error("cannot append to " + path);
+    ::close(fd);
 }
 
 }  // namespace bench::errorlog

@@ -24,7 +24,6 @@ using namespace bench::errorlog;
 
 constexpr int kOpenRounds = 3;
 constexpr int kRefreshRounds = 20;
-constexpr size_t kAppended = 1024;
 
 // The site folder of the tab: its own copy of the log, which the refresh rounds append to; each run
 // starts from the log as made.
@@ -41,23 +40,6 @@ std::string SiteFolder(const std::string& log) {
     }
     bench::WriteWhole(folder + "/index.php", "<?php\necho $x;\n");
     return folder;
-}
-
-// About 1 KB of entries for the tab's file, as PHP appends them.
-std::string Entries(int round) {
-    std::string bytes;
-    for (int n = 0; bytes.size() + 120 < kAppended; ++n)
-        bytes += "[15-Dec-2024 06:00:00 UTC] PHP Warning:  Undefined variable $late" + std::to_string(round) +
-                 "_" + std::to_string(n) + " in " + kTabFile + " on line " + std::to_string(n + 1) + "\n";
-    bytes.resize(kAppended - 1, ' ');
-    return bytes + "\n";
-}
-
-void Append(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-        throw std::runtime_error("cannot append to " + path);
-    ::close(fd);
 }
 
 // Reading the appended bytes alone, from where they start.
@@ -93,9 +75,9 @@ public:
     // Appends 1 KB to the log and waits until the pane has painted the new rows; answers milliseconds.
     double Refresh(int round) {
         const int rows = Pane()->RowCount();
-        const std::string bytes = Entries(round);
+        const std::string bytes = AppendedEntries(round);
         const double start = bench::NowMs();
-        Append(mFolder + "/error_log", bytes);
+        AppendToLog(mFolder + "/error_log", bytes);
         while (Pane()->RowCount() == rows) {
             if (bench::NowMs() - start > 5000) throw std::runtime_error("the new rows did not show");
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);

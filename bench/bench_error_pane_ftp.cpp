@@ -98,22 +98,6 @@ ServerLogin LoginFrom(const std::string& argument) {
     return login;
 }
 
-void Append(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-        throw std::runtime_error("cannot append to " + path);
-    ::close(fd);
-}
-
-// About 1 KB of entries for the tab's file, as PHP appends them.
-std::string Entries(int round) {
-    std::string bytes;
-    for (int n = 0; bytes.size() + 120 < 1024; ++n)
-        bytes += "[15-Dec-2024 06:00:00 UTC] PHP Warning:  Undefined variable $late" + std::to_string(round) +
-                 "_" + std::to_string(n) + " in " + kTabFile + " on line " + std::to_string(n + 1) + "\n";
-    return bytes;
-}
-
 void Measure() {
     const std::string log = ServerLogFile();
     bench::ServedFolder root;
@@ -151,7 +135,7 @@ void Measure() {
     std::vector<double> refresh, roundTrip;
     for (int round = 0; round < kRefreshRounds; ++round) {
         const int before = pane.Look();
-        Append(root / "shop/error_log", Entries(round));
+        AppendToLog(root / "shop/error_log", AppendedEntries(round));
         refresh.push_back(bench::TimeMs(1, [&] {
             if (pane.Look() == before) throw std::runtime_error("the new rows did not show");
         }));

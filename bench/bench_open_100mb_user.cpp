@@ -18,20 +18,6 @@ namespace {
 
 constexpr int kRounds = 3;
 
-struct Figure {
-    double ms = -1;
-    double peakBytes = 0;
-};
-
-// A settings folder of their own for both programs: nothing of the user's setup, no remembered session,
-// the same start every round.
-void FreshSettings() {
-    const std::string folder = bench::CacheFolder() + "/desktop-settings";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-}
-
 // Waits for the program's window and for it to settle after starting; answers the window, or 0.
 long StartedWindow(const bench::Child& program, const std::string& title) {
     const long window = bench::Desktop::WaitForWindow(program, title);
@@ -39,8 +25,8 @@ long StartedWindow(const bench::Child& program, const std::string& title) {
     return window;
 }
 
-Figure OpenInPenwick(const std::string& path) {
-    FreshSettings();
+bench::OpenFigure OpenInPenwick(const std::string& path) {
+    bench::FreshDesktopSettings();
     bench::Child penwick({PENWICK_PROGRAM});
     const long window = StartedWindow(penwick, "^Penwick$");
     if (window == 0) return {};
@@ -56,7 +42,8 @@ Figure OpenInPenwick(const std::string& path) {
     const std::string before = bench::Desktop::Picture(window);
     const double start = bench::NowMs();
     bench::Desktop::Keys("Return");
-    Figure figure{bench::Desktop::UntilPaintedAndIdle(penwick, window, start), penwick.PeakBytes()};
+    bench::OpenFigure figure{bench::Desktop::UntilPaintedAndIdle(penwick, window, start),
+                             penwick.PeakBytes()};
     if (bench::Desktop::Picture(window) == before) {
         std::fprintf(stderr, "open_100mb_user: Penwick's window did not change\n");
         return {};
@@ -64,16 +51,11 @@ Figure OpenInPenwick(const std::string& path) {
     return figure;
 }
 
-Figure OpenInGeany(const std::vector<std::string>& files, const std::string& title) {
-    FreshSettings();
-    const std::string config = bench::CacheFolder() + "/desktop-settings/geany";
+bench::OpenFigure OpenInGeany(const std::vector<std::string>& files, const std::string& title) {
+    const std::string config = bench::FreshDesktopSettings() + "/geany";
     std::vector<std::string> args{"geany", "--new-instance", "--no-session", "--config=" + config};
     args.insert(args.end(), files.begin(), files.end());
-    const double start = bench::NowMs();
-    bench::Child geany(args);
-    const long window = bench::Desktop::WaitForWindow(geany, title);
-    if (window == 0) return {};
-    return {bench::Desktop::UntilPaintedAndIdle(geany, window, start), geany.PeakBytes()};
+    return bench::OpenTimed(args, title);
 }
 
 }  // namespace
@@ -90,9 +72,9 @@ int main() {
     const std::string name = std::filesystem::path(path).filename().string();
     std::vector<double> ours, theirs, startup, oursPeak, theirsPeak;
     for (int round = 0; round < kRounds; ++round) {
-        const Figure penwick = OpenInPenwick(path);
-        const Figure geany = OpenInGeany({path}, name);
-        const Figure empty = OpenInGeany({}, "Geany");
+        const bench::OpenFigure penwick = OpenInPenwick(path);
+        const bench::OpenFigure geany = OpenInGeany({path}, name);
+        const bench::OpenFigure empty = OpenInGeany({}, "Geany");
         if (penwick.ms < 0 || geany.ms < 0 || empty.ms < 0) {
             std::fprintf(stderr, "open_100mb_user: a program never became idle (round %d)\n", round + 1);
             return 1;

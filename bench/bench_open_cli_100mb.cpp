@@ -16,28 +16,6 @@ namespace {
 
 constexpr int kRounds = 3;
 
-struct Figure {
-    double ms = -1;
-    double peakBytes = 0;
-};
-
-// Settings of their own for both programs: nothing of the user's setup, the same start every round.
-std::string FreshSettings() {
-    const std::string folder = bench::CacheFolder() + "/desktop-settings";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    return folder;
-}
-
-Figure Open(const std::vector<std::string>& command, const std::string& title) {
-    const double start = bench::NowMs();
-    bench::Child program(command);
-    const long window = bench::Desktop::WaitForWindow(program, title);
-    if (window == 0) return {};
-    return {bench::Desktop::UntilPaintedAndIdle(program, window, start), program.PeakBytes()};
-}
-
 }  // namespace
 
 int main() {
@@ -52,11 +30,11 @@ int main() {
     const std::string name = std::filesystem::path(path).filename().string();
     std::vector<double> ours, theirs, oursPeak, theirsPeak;
     for (int round = 0; round < kRounds; ++round) {
-        FreshSettings();
-        const Figure penwick = Open({PENWICK_PROGRAM, path}, "^Penwick$");
-        const std::string config = FreshSettings() + "/geany";
-        const Figure geany =
-            Open({"geany", "--new-instance", "--no-session", "--config=" + config, path}, name);
+        bench::FreshDesktopSettings();
+        const bench::OpenFigure penwick = bench::OpenTimed({PENWICK_PROGRAM, path}, "^Penwick$");
+        const std::string config = bench::FreshDesktopSettings() + "/geany";
+        const bench::OpenFigure geany =
+            bench::OpenTimed({"geany", "--new-instance", "--no-session", "--config=" + config, path}, name);
         if (penwick.ms < 0 || geany.ms < 0) {
             std::fprintf(stderr, "open_cli_100mb: a program never became idle (round %d)\n", round + 1);
             return 1;

@@ -167,6 +167,10 @@ std::string ServerAddress::PercentEncodePath(const std::string& path) {
     return Encode(path, true);
 }
 
+std::string ServerAddress::PercentEncode(const std::string& text) {
+    return Encode(text, false);
+}
+
 std::string ServerAddress::PercentDecode(const std::string& text) {
     std::string out;
     for (std::string::size_type i = 0; i < text.size(); ++i) {

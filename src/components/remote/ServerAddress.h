@@ -32,5 +32,7 @@ struct ServerAddress {
     // Answers false for anything else.
     static bool Parse(const std::string& fullPath, ServerAddress& address, std::string& path);
     static std::string PercentEncodePath(const std::string& path);
+    // One part of a URL (a user name): every byte but the unreserved ones escaped, '/' and ':' too.
+    static std::string PercentEncode(const std::string& text);
     static std::string PercentDecode(const std::string& text);
 };
