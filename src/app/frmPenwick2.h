@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class ErrorLogWatch;
@@ -190,6 +192,9 @@ private:
     bool AskToSaveChangedTabs();
     // Saves a tab's text through its own link; false when the user cancelled choosing where.
     bool SaveTabText(TabRecord& record);
+    // Tab n's text is in its file as it was when editsSaved edits had been synced into it (TabView::
+    // EditsSynced): the tab is unchanged, its journal goes, and its undo stops at this text.
+    void MarkTabSaved(int32_t n, uint64_t editsSaved);
     // Asks whether to save tab n's changes, with the tab shown and named, Yes, No and Cancel. Answers
     // whether its text may be dropped: saved, or No. Cancel, or a save that failed, keeps it.
     bool MayDropChanges(int32_t n);
@@ -205,6 +210,9 @@ private:
     void ForgetJournal(TabRecord& r);
     bool RecoverTab(const OrphanJournal& orphan, bool first, std::string& why);
     void ReconnectRecovered(TabRecord& r, const TabIdentity& identity);
+    // The saved text of a recovered tab, where undo stops: what its local file holds now, read in its
+    // encoding, or "" for a tab without a file; none for a server file or a text too large to compare.
+    static std::optional<std::string> SavedTextOf(const TabIdentity& identity, size_t recoveredSize);
     void ConnectPhpFunctions();
     // How a file reopened from what was remembered came out.
     enum class Reopened { Yes, Gone, No };

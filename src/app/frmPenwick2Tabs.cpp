@@ -6,6 +6,7 @@
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleSheet.h"
+#include "components/editor/TabView.h"
 #include "components/editor/Tabs.h"
 #include "platform/Platform.h"
 
@@ -151,6 +152,7 @@ bool frmPenwick2::MayDropChanges(int32_t n) {
                                               QStringLiteral("Save?"));
     if (answer == MsgAnswer::No) return true;  // the changes are discarded
     bool saved = false;
+    const uint64_t editsSaved = Tab(n).Document->View()->EditsSynced();
     if (answer == MsgAnswer::Yes) {
         try {
             saved = SaveTabText(Tab(n));
@@ -161,9 +163,7 @@ bool frmPenwick2::MayDropChanges(int32_t n) {
         }
     }
     if (saved) {
-        ForgetJournal(Tab(n));
-        Tab(n).Modified = No;
-        mTabsStrip->SetTabModified(n, false);
+        MarkTabSaved(n, editsSaved);
     } else if (shownBefore != mCurrentTab && shownBefore >= 1 && shownBefore <= mTabCount) {
         SwitchToTab(shownBefore);
     }
@@ -207,7 +207,16 @@ void frmPenwick2::Tabs1_TabModifiedQuery(int tab, int16_t& modified) {
 void frmPenwick2::Inkwell1_TextChanged() {
     if (mSwitching || mCurrentTab == 0) return;
     TabRecord& r = Tab(mCurrentTab);
-    SyncTabText(r, *mInkwell->CurrentView());
+    TabView& view = *mInkwell->CurrentView();
+    if (mInkwell->ShowsSavedText()) {
+        // Undo or redo came back to the saved text: nothing is left to save or to recover.
+        view.SyncText(r.Document->Content());
+        ForgetJournal(r);
+        r.Modified = No;
+        mTabsStrip->SetTabModified(mCurrentTab, false);
+        return;
+    }
+    SyncTabText(r, view);
     if (r.Journal) SaveViewState(mCurrentTab);  // the journal keeps where the user is typing
     r.Modified = Yes;
     mTabsStrip->SetTabModified(mCurrentTab, true);

@@ -6,6 +6,7 @@
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/InkwellLoader.h"
+#include "components/editor/TabView.h"
 #include "components/editor/Tabs.h"
 #include "components/journal/JournalBook.h"
 #include "components/session/TextPlace.h"
@@ -143,12 +144,15 @@ bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::strin
     AttachDocument(fresh, identity.file.Extension(), identity.file.FilePath());
     EditDocument& d = *fresh;
     bool restored = false;
+    std::optional<std::string> savedText;
     const QString name =
         QString::fromStdString(identity.file.NamesFile() ? identity.file.FileName() : "untitled");
     try {
-        mPlatform.RunWork(
-            this, QStringLiteral("Recovering the unsaved text of ") + name,
-            [&](const TransferProgress&) { restored = JournalBook::Restore(orphan, d.Content(), why); });
+        mPlatform.RunWork(this, QStringLiteral("Recovering the unsaved text of ") + name,
+                          [&](const TransferProgress&) {
+                              restored = JournalBook::Restore(orphan, d.Content(), why);
+                              if (restored) savedText = SavedTextOf(identity, d.Content().Size());
+                          });
     } catch (const std::exception& failure) {
         why = failure.what();
     }
@@ -191,10 +195,27 @@ bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::strin
     r.Modified = Yes;
     r.Journal = mJournal->Adopt(orphan);
     ReconnectRecovered(r, identity);
+    // Undo goes back as far as the text on disk, and no further; a file changed since, or one that was
+    // not checked, gives no such text, and only a save makes the tab unchanged.
+    if (!r.Notice.empty()) savedText.reset();
+    d.View()->MarkUnsaved(std::move(savedText));
     SwitchToTab(mCurrentTab);
     mTabsStrip->SetTabModified(mCurrentTab, true);
     mTabsStrip->Refresh();
     return true;
+}
+
+std::optional<std::string> frmPenwick2::SavedTextOf(const TabIdentity& identity, size_t recoveredSize) {
+    // Beyond this, comparing the texts and keeping both versions in the undo history costs too much.
+    constexpr size_t kLargestCompared = 16u << 20;
+    const FileInfo& info = identity.file;
+    if (!info.NamesFile()) return std::string();  // a new tab starts empty
+    if (info.IsRemote() || recoveredSize > kLargestCompared) return std::nullopt;
+    const std::optional<FileLink::Stamp> stamp = FileLink::LocalStamp(info.FullPath());
+    if (!stamp || stamp->size > kLargestCompared) return std::nullopt;
+    TextBlock disk;
+    if (!disk.LoadFromFile(info.FullPath()) || !(disk.Encoding() == identity.encoding)) return std::nullopt;
+    return disk.Text();
 }
 
 void frmPenwick2::ReconnectRecovered(TabRecord& r, const TabIdentity& identity) {

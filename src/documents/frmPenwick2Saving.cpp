@@ -4,6 +4,7 @@
 #include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleSheet.h"
+#include "components/editor/TabView.h"
 #include "components/editor/Tabs.h"
 #include "components/filelink/FileInfoGuard.h"
 #include "components/text/AsciiCase.h"
@@ -16,9 +17,11 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     FileLink& link = *t.File;
     EditDocument& d = *t.Document;
     const std::string pathBefore = link.GetFileInfo().FullPath();
+    mInkwell->AnnounceEdits();  // edits not yet announced belong to the text being saved
     // The view replays its edits on the block it is bound to, so syncing leaves the block holding exactly
     // the view's text; emptying the block first would lose the text the edits apply to.
     if (t.Modified == Yes) SyncTabText(t, *d.View());
+    const uint64_t editsSaved = d.View()->EditsSynced();
     // Marked saved only when the write worked: a failure raised here leaves the tab changed.
     if (!link.SaveFile(link.GetFileInfo(), d.Content())) return false;
     const FileInfo& info = link.GetFileInfo();
@@ -36,12 +39,20 @@ bool frmPenwick2::SaveTab(int32_t& n) {
         t.ViewFlag = No;
         mInkwell->SetViewFlag(t.ViewFlag == Yes);
     }
-    ForgetJournal(t);
-    t.Modified = No;
-    mTabsStrip->SetTabModified(n, false);
+    MarkTabSaved(n, editsSaved);
     CheckSyntax(n);                                           // after the save, which it never holds up
     if (info.FullPath() != pathBefore) RememberRecent(info);  // a tab without a file asked where
     return true;
+}
+
+void frmPenwick2::MarkTabSaved(int32_t n, uint64_t editsSaved) {
+    TabRecord& t = Tab(n);
+    // The save point goes where the written text is, so that undo stops there and coming back to it by
+    // undo or redo leaves the tab unchanged. Edited while it was written, the tab stays changed.
+    if (!mInkwell->MarkSaved(*t.Document->View(), editsSaved)) return;
+    ForgetJournal(t);
+    t.Modified = No;
+    mTabsStrip->SetTabModified(n, false);
 }
 
 void frmPenwick2::mnuSave_Click() {

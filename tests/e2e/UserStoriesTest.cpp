@@ -487,3 +487,34 @@ TEST_F(UserStories, TheTabsOfAnExitAreThereAtTheNextStart) {
     desktop.Key("ctrl+s");
     EXPECT_TRUE(FileBecomes(a, "Aalpha\n"));
 }
+
+TEST_F(UserStories, CtrlZAfterCtrlSTakesBackOnlyWhatWasTypedSinceAndLeavesTheTabSaved) {
+    const std::string path = desktop.PathOf("notes.txt");
+    WriteWholeFile(path, "notes\n");
+    OpenLocalFile(path);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("abc");
+    desktop.Key("ctrl+s");
+    ASSERT_TRUE(FileBecomes(path, "abcnotes\n"));
+    desktop.Type("def");
+    desktop.Key("ctrl+z");
+    desktop.Type("!");  // lands right after abc: the undo took back def and nothing saved
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(path, "abc!notes\n"));
+    desktop.Type("def");
+    desktop.Key("ctrl+z");
+    // Back at the saved text the tab is unchanged: closing it asks nothing, and neither does Exit.
+    desktop.Key("ctrl+w");
+    const bool asked =
+        WaitUntil([&] { return !desktop.Windows("^Save\\?$").empty(); }, std::chrono::seconds(2));
+    EXPECT_FALSE(asked) << "closing the tab asked whether to save it";
+    if (asked) {
+        const std::vector<std::string> questions = desktop.Windows("^Save\\?$");
+        desktop.Key("alt+n");  // the story goes on as if it had not asked
+        if (!questions.empty()) desktop.WaitUntilGone(questions.front());
+    }
+    EXPECT_EQ(ReadWholeFile(path), "abc!notes\n");
+    Active(penwick->Window());
+    desktop.Key("ctrl+q");
+    EXPECT_TRUE(penwick->WaitForExit()) << "Exit asked about a tab";
+}

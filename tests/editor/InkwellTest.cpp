@@ -19,6 +19,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,58 @@ TEST_F(InkwellTest, RebindingTheViewReloadsItsText) {
     EXPECT_EQ(EditorText(), "fresh\ntext");
     EXPECT_FALSE(Send(Sci::SCI_CANUNDO));
     EXPECT_EQ(document->View()->PendingEdits(), 0u);
+}
+
+TEST_F(InkwellTest, ASaveMovesTheSavePointToTheSavedTextOnly) {
+    auto saved = MakeDocument("one");
+    auto other = MakeDocument("two");
+    Show(saved);
+    Send(Sci::SCI_DOCUMENTEND);
+    QTest::keyClicks(ink.Editor(), "xy");
+    const uint64_t written = saved->View()->EditsSynced();
+    Show(other);  // saved while another view is shown: marked when it is shown again
+    EXPECT_TRUE(ink.MarkSaved(*saved->View(), written));
+    Show(saved);
+    EXPECT_TRUE(ink.ShowsSavedText());
+    QTest::keyClicks(ink.Editor(), "z");
+    EXPECT_FALSE(ink.ShowsSavedText());
+    Send(Sci::SCI_UNDO);  // takes back the z only: the save is a boundary of undo
+    EXPECT_EQ(EditorText(), "onexy");
+    EXPECT_TRUE(ink.ShowsSavedText());
+
+    // A text edited after it was taken for writing is not the saved one.
+    const uint64_t taken = saved->View()->EditsSynced();
+    QTest::keyClicks(ink.Editor(), "w");
+    EXPECT_FALSE(ink.MarkSaved(*saved->View(), taken));
+    Send(Sci::SCI_UNDO);
+    EXPECT_TRUE(ink.ShowsSavedText()) << "the save point stayed where it was";
+}
+
+TEST_F(InkwellTest, ATextThatIsNotTheSavedOneUndoesToTheSavedTextOrNotAtAll) {
+    struct Case {
+        std::optional<std::string> savedText;
+        std::string afterUndo;
+        bool showsSaved;
+    };
+    const std::string recovered = "line one\nnew line two\n";
+    for (const Case& c : {Case{"line one\nline two\n", "line one\nline two\n", true}, Case{"", "", true},
+                          Case{std::nullopt, recovered, false}}) {
+        auto document = MakeDocument(recovered);
+        document->View()->MarkUnsaved(c.savedText);
+        Show(document);
+        EXPECT_EQ(EditorText(), recovered);
+        EXPECT_FALSE(ink.ShowsSavedText());
+        Send(Sci::SCI_UNDO);
+        ink.AnnounceEdits();
+        EXPECT_EQ(EditorText(), c.afterUndo);
+        EXPECT_EQ(ink.ShowsSavedText(), c.showsSaved);
+        EXPECT_FALSE(Send(Sci::SCI_CANUNDO)) << "undo went past the saved text";
+        EXPECT_EQ(shown->Content().Text(), c.afterUndo);
+        QTest::keyClicks(ink.Editor(), "x");
+        Send(Sci::SCI_UNDO);
+        EXPECT_EQ(ink.ShowsSavedText(), c.showsSaved);
+        ink.AnnounceEdits();  // the undo belongs to this document, not the next one shown
+    }
 }
 
 TEST_F(InkwellTest, LargeTextIsShownWholeAndUnstyled) {

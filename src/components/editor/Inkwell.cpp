@@ -30,6 +30,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace {
 using Sci = QsciScintillaBase;
@@ -296,7 +298,11 @@ void Inkwell::AttachView(TextBlock& content, TabView& view) {
     mView = &view;
     TextBlock& text = view.BoundBlock() ? *view.BoundBlock() : content;
     const bool fresh = ShowViewBuffer(text, view);
-    if (fresh || view.NeedsLoad()) LoadView(text, view);
+    const bool savedMeanwhile = view.TakeSavePointPending();
+    if (fresh || view.NeedsLoad())
+        LoadView(text, view);
+    else if (savedMeanwhile)
+        Send(Sci::SCI_SETSAVEPOINT);
     SelectLexer(view);
     // The view carries its document's rules: styling now keeps the styles in step with the lexer even
     // before SetDocument, which then finds nothing to change.
@@ -327,7 +333,40 @@ void Inkwell::LoadView(TextBlock& content, TabView& view) {
     Send(Sci::SCI_SETUNDOCOLLECTION, 1);
     Send(Sci::SCI_EMPTYUNDOBUFFER);
     Send(Sci::SCI_SETSAVEPOINT);
+    if (const std::optional<std::string> saved = view.TakeSavedText(); saved && StartUndoAt(*saved))
+        view.SavePointSet();
     view.Loaded();
+}
+
+bool Inkwell::StartUndoAt(const std::string& saved) {
+    // The undo history holds both versions of the part that differs: a huge one is not worth it.
+    constexpr size_t kLargestStep = 16u << 20;
+    const auto length = static_cast<size_t>(Send(Sci::SCI_GETLENGTH));
+    const auto* text = reinterpret_cast<const char*>(Send(Sci::SCI_GETCHARACTERPOINTER));
+    const size_t shorter = std::min(length, saved.size());
+    const size_t prefix = static_cast<size_t>(std::mismatch(text, text + shorter, saved.data()).first - text);
+    size_t suffix = 0;
+    while (suffix < shorter - prefix && text[length - 1 - suffix] == saved[saved.size() - 1 - suffix])
+        ++suffix;
+    const size_t ownLength = length - prefix - suffix;
+    const size_t savedLength = saved.size() - prefix - suffix;
+    if (ownLength + savedLength > kLargestStep) return false;
+    const std::string own(text + prefix, ownLength);
+    Send(Sci::SCI_SETUNDOCOLLECTION, 0);
+    ReplaceRange(prefix, prefix + ownLength, saved.data() + prefix, savedLength);
+    Send(Sci::SCI_SETUNDOCOLLECTION, 1);
+    Send(Sci::SCI_EMPTYUNDOBUFFER);
+    Send(Sci::SCI_SETSAVEPOINT);
+    Send(Sci::SCI_BEGINUNDOACTION);
+    ReplaceRange(prefix, prefix + savedLength, own.data(), ownLength);
+    Send(Sci::SCI_ENDUNDOACTION);
+    return true;
+}
+
+void Inkwell::ReplaceRange(size_t start, size_t end, const char* text, size_t length) {
+    Send(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
+    Send(Sci::SCI_SETTARGETEND, static_cast<unsigned long>(end));
+    mEditor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(length), text);
 }
 
 void Inkwell::SelectLexer(const TabView& view) {
@@ -467,6 +506,25 @@ void Inkwell::AnnounceEdits() {
     if (!mUnannouncedEdits) return;
     mUnannouncedEdits = false;
     emit TextChanged();
+}
+
+// --- the save point ---
+
+bool Inkwell::MarkSaved(TabView& view, uint64_t editsSaved) {
+    if (mView == &view) CompletePendingInsert();
+    if (view.EditsRecorded() != editsSaved) return false;
+    if (mView == &view && mShownBuffer == view.EditorBuffer()) {
+        Send(Sci::SCI_SETSAVEPOINT);
+        view.SavePointSet();
+    } else {
+        view.SetSavePointPending();  // its buffer is not shown, so nothing edits it before then
+    }
+    return true;
+}
+
+bool Inkwell::ShowsSavedText() const {
+    return mView && mShownBuffer == mView->EditorBuffer() && mView->SavePointIsSaved() &&
+           Send(Sci::SCI_GETMODIFY) == 0;
 }
 
 // --- the Errors pane ---

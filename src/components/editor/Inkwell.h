@@ -87,6 +87,15 @@ public:
     // to the event loop, or when this is called.
     void AnnounceEdits();
 
+    // --- the save point ---
+    // The view's text is saved as it was when editsSaved edits had been recorded in it (TabView::
+    // EditsRecorded): its buffer's save point moves there, so that undo never runs edits from before and
+    // after the save together and undoing back to it leaves the text unchanged. Answers false, marking
+    // nothing, when the text was edited since (the saved text is no longer the buffer's).
+    bool MarkSaved(TabView& view, uint64_t editsSaved);
+    // Whether the shown view's text is at its save point and that point stands for the saved text.
+    bool ShowsSavedText() const;
+
     // --- notifications ---
     void AppDeactivated();
     void FormClicked();
@@ -122,6 +131,10 @@ private:
     void CompletePendingInsert();
     void QueueAnnouncement();
     void LoadView(TextBlock& content, TabView& view);
+    // The buffer holds a text that is not the saved one: its undo history is made to start at saved, one
+    // step away from the text. Answers false, leaving the history empty, when that step would be huge.
+    bool StartUndoAt(const std::string& saved);
+    void ReplaceRange(size_t start, size_t end, const char* text, size_t length);
     void ApplyStyles(const EditDocument* document);
     void OpenErrorsPane(bool open);
     void ErrorLinkClicked(const QString& href);

@@ -7,6 +7,10 @@ void TabView::Bind(TextBlock* block, int32_t, const std::string&) {
     mBlock = block;
     mNeedsLoad = true;
     mEdits.clear();
+    mEditsSynced = mEditsRecorded;
+    mSavePointIsSaved = true;  // the load sets the save point at the bound text
+    mSavePointPending = false;
+    mSavedText.reset();
 }
 
 void TabView::SyncText(TextBlock& block) {
@@ -19,6 +23,7 @@ void TabView::SyncText(TextBlock& block) {
         }
     }
     mEdits.clear();
+    mEditsSynced = mEditsRecorded;
     if (mBlock && &block != mBlock) {
         const TextEncoding encoding = block.Encoding();
         block.SetText(mBlock->Text());
@@ -33,6 +38,7 @@ void TabView::Release() {
     mShown = false;
     mNeedsLoad = true;
     mEdits.clear();
+    mEditsSynced = mEditsRecorded;
 }
 
 int32_t TabView::ViewColor() const {
@@ -48,8 +54,11 @@ void TabView::SetEditorBuffer(void* buffer, std::function<void(void*)> release) 
 
 void TabView::RecordInsert(size_t position, std::string text) {
     mEdits.push_back({position, 0, std::move(text)});
+    ++mEditsRecorded;
 }
 
 void TabView::RecordErase(size_t position, size_t length) {
-    if (length > 0) mEdits.push_back({position, length, {}});
+    if (length == 0) return;
+    mEdits.push_back({position, length, {}});
+    ++mEditsRecorded;
 }
