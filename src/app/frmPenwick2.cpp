@@ -118,6 +118,7 @@ void frmPenwick2::CreateMenus() {
         {"mnuTools", "mnuToolsFindNext", "Find Next", QKeySequence(Qt::Key_F3), false},
         {"mnuTools", "mnuToolsReplace", "Replace", QKeySequence(Qt::CTRL | Qt::Key_H), false},
         {"mnuTools", "mnuToolsUploadPortal", "Upload Portal", {}, true},
+        {"mnuTools", "mnuErrorsPane", "Errors Pane", QKeySequence(Qt::Key_F8), true},
         {"mnuTools", "mnuCodeLibrary", "Code Library", {}, false},
         {"mnuTools", "mnuPHPErrors", "PHP Error_Log", QKeySequence(Qt::CTRL | Qt::Key_E), false},
         {"mnuTools", "mnuFixEOR", "Echo Tabs", {}, false},
@@ -178,6 +179,7 @@ void frmPenwick2::ConnectEvents() {
     On(Menu("mnuHelpParsePHPDocumentation"), &frmPenwick2::mnuHelpParsePHPDocumentation_Click);
     On(Menu("mnuCodeLibrary"), &frmPenwick2::mnuCodeLibrary_Click);
     On(Menu("mnuCommandPalette"), &frmPenwick2::mnuCommandPalette_Click);
+    On(Menu("mnuErrorsPane"), &frmPenwick2::mnuErrorsPane_Click);
 
     // The strip and the editor fill arguments by reference, so their signals are answered at once.
     connect(mTabsStrip, &Tabs::TabSelected, this,
@@ -198,6 +200,11 @@ void frmPenwick2::ConnectEvents() {
     ConnectPhpFunctions();
     mErrorLogWatch = std::make_unique<ErrorLogWatch>([this] { RefreshErrorPane(); });
     connect(mInkwell, &Inkwell::ErrorsRefreshRequested, this, &frmPenwick2::RefreshErrorPane);
+    // Once the pane's click is done: opening a file gives the pane another tab's rows.
+    connect(
+        mInkwell, &Inkwell::ErrorFileLinkClicked, this,
+        [this](const QString& path, qint64 line) { Guarded([&] { OpenErrorRowFile(path, line); }); },
+        Qt::QueuedConnection);
     // A server's log is asked only while Penwick is the window the user works in.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         mErrorLogWatch->SetActive(state == Qt::ApplicationActive);

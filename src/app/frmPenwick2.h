@@ -134,6 +134,10 @@ public:
     size_t SyntaxChecksRunning() const;
     // The Errors pane kept live: reads what the log gained and adds its rows (a watch, F5).
     void RefreshErrorPane();
+    // Tools > Errors Pane (F8): shows the pane, or hides it.
+    void mnuErrorsPane_Click();
+    // A row of another file followed in the pane: that file, by its path as the row shows it, at line.
+    void OpenErrorRowFile(const QString& shownPath, int64_t line);
     void MarkErrorRows(const struct ErrorPaneReport& report);
     void ShowErrorPaneReport(const struct ErrorPaneReport& report, bool allNew);
     ErrorLogWatch* ErrorWatch() const { return mErrorLogWatch.get(); }

@@ -90,15 +90,20 @@ void frmCodeLibrary::ShowUpdate() {
 }
 
 // Asks about changes not yet written and writes them on Yes; No lets them go, so that they cannot be
-// written later over another snippet. Answers false only when they were to be written and were not.
+// written later over another snippet. Cancel (Escape, the close box) keeps them, unwritten, and the
+// window as it is. Answers whether what was asked for may go on.
 bool frmCodeLibrary::OfferUpdate() {
     if (cmdUpdate->isHidden()) return true;
-    if (mPlatform.MsgBox(this, QStringLiteral("Would you like to update any previous changes?"),
-                         MsgButtons::YesNo, MsgIcon::Question,
-                         QStringLiteral("Update Changes?")) == MsgAnswer::Yes)
+    switch (mPlatform.MsgBox(this, QStringLiteral("Would you like to update any previous changes?"),
+                             MsgButtons::YesNoCancel, MsgIcon::Question, QStringLiteral("Update Changes?"))) {
+    case MsgAnswer::Yes:
         return Update();
-    cmdUpdate->setVisible(false);
-    return true;
+    case MsgAnswer::No:
+        cmdUpdate->setVisible(false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmCodeLibrary::cmdAdd_Click() {

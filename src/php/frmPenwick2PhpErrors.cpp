@@ -1,12 +1,14 @@
 // The PHP error-log command and the Errors pane's report.
 #include "app/frmPenwick2.h"
 #include "components/base/Failure.h"
+#include "components/base/Sentences.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/InkwellMarks.h"
 #include "components/php/ErrorReportBuilder.h"
 #include "components/php/PhpLintReport.h"
 #include "components/php/PiecePipe.h"
 #include "php/ErrorLogWatch.h"
+#include "php/ErrorRowFile.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
@@ -150,7 +152,7 @@ ReportChange TakeRead(ErrorPaneReport& report, LogRead read) {
     if (read.outcome == LogRead::Missing)
         shown = Note("No error_log in this folder.");
     else if (read.outcome == LogRead::Failed)
-        shown = Note("The error_log could not be read: " + read.reason);
+        shown = Note(Sentences::Ended("The error_log could not be read: " + read.reason));
     else if (!report.hasRows)
         shown = Note("The error_log has no entries for " + report.fileName + ".");
     else
@@ -283,4 +285,32 @@ void frmPenwick2::RefreshErrorPane() {
             mInkwell->AddNewErrorRows(change.added);
         }
     });
+}
+
+void frmPenwick2::mnuErrorsPane_Click() {
+    mInkwell->SetViewFlag(!mInkwell->ViewFlag());
+}
+
+// A row of another file opens that file the way File > Recent does (on the tab's server, connecting
+// without asking with what this run knows of it), or shows its tab when one has it; then its line.
+void frmPenwick2::OpenErrorRowFile(const QString& shownPath, int64_t line) {
+    if (mCurrentTab < 1) return;
+    const std::optional<FileInfo> target =
+        ErrorRowFile::Of(Tab(mCurrentTab).File->GetFileInfo(), shownPath.toStdString());
+    if (!target) return;
+    RememberedFile file;
+    file.onServer = target->IsRemote();
+    file.path = file.onServer ? target->RemotePath() : target->FullPath();
+    WaitPointer wait(mPlatform, this);
+    if (const int32_t open = TabOfFile(file.path); open > 0) {
+        SwitchToTab(open);
+    } else {
+        const Reopened opened = Reopen(file);
+        if (opened == Reopened::Gone) throw Failure("Cannot open " + file.path + ": there is no such file.");
+        if (opened == Reopened::No) return;
+    }
+    if (line > 0)
+        mInkwell->GotoLine(line);
+    else
+        mInkwell->setFocus();  // the editor
 }

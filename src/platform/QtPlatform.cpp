@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QStyle>
 #include <QUrl>
@@ -84,6 +85,23 @@ MsgAnswer EscapeAnswer(MsgButtons b) {
     return b == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
+// Beside its title, a window manager's title bar holds the window's icon and its buttons (iconify,
+// maximize, close), drawn about the height of the bar each.
+constexpr int kTitleBarButtons = 120;
+
+// A message box is as wide as its text needs; one narrower than its title shows the title cut ("K… k").
+// Title bars are drawn in about the desktop's font, often bold.
+void FitTitle(QMessageBox& box, const QString& title, const QRect& room) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int width =
+        std::min(QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons, room.width() / 2);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
 QRect RoomFor(QWidget* owner) {
     QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
@@ -134,6 +152,7 @@ MsgAnswer QtPlatform::MsgBox(QWidget* owner, const QString& text, MsgButtons but
     QMessageBox box(ToQt(icon), title, text, ToQt(buttons), owner);
     // Text from outside (file names, server answers) must never be read as markup.
     box.setTextFormat(Qt::PlainText);
+    FitTitle(box, title, room);
     return FromQt(box.exec());
 }
 
@@ -193,6 +212,7 @@ int QtPlatform::AskChoice(QWidget* owner, const QString& text, const QString& ti
                           const QStringList& choices) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
+    FitTitle(box, title, RoomFor(owner));
     QList<QAbstractButton*> buttons;
     for (const QString& choice : choices)
         buttons << box.addButton(choice, QMessageBox::AcceptRole);

@@ -44,7 +44,7 @@ TEST_F(Palette, ListsHiddenCommandsWithTheirPlaceAndKeysButNotTheIdleOnes) {
     for (const char* command :
          {"Code Library", "ParsePHPDocumentation", "PHP Error_Log", "Find", "Find Next", "Goto Line",
           "Open Group", "Save Group As...", "Close Tab", "Upload Portal", "Open From FTP", "Exit",
-          "Close Current Tab", "Next Tab", "Previous Tab", "PHP Manual Page"})
+          "Close Current Tab", "Next Tab", "Previous Tab", "PHP Manual Page", "Errors Pane"})
         EXPECT_TRUE(all.contains(command)) << command;
     for (const char* idle : {"Echo Tabs", "Refresh Colors", "Command Palette..."})
         EXPECT_FALSE(all.contains(idle)) << idle;

@@ -111,6 +111,7 @@ TEST_F(MainWindow, MenusHaveTheirItemsInOrderAndHideTheHiddenOnes) {
         {"mnuOpenFromFTP", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
         {"mnuExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {"mnuCommandPalette", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        {"mnuErrorsPane", QKeySequence(Qt::Key_F8)},
     };
     for (const auto& [name, key] : keys)
         EXPECT_EQ(window->Menu(name)->shortcut(), key) << name;

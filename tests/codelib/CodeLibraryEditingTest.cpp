@@ -165,6 +165,34 @@ TEST_F(CodeLibraryEditing, AddOffersUnsavedChangesFirst) {
     EXPECT_TRUE(platform.ScriptUsedUp());
 }
 
+// Cancel, which Escape and the close box answer, keeps the window, its tab and the edit, and writes
+// nothing; the change can still be written afterwards.
+TEST_F(CodeLibraryEditing, CancelAtTheUpdateQuestionKeepsTheEdit) {
+    Open();
+    Modify(QStringLiteral("HTML"), QStringLiteral("Responsive image"));
+    const std::string dateBefore = Snippet(3).at("Date");
+    library->txtDate->setText(QStringLiteral("edited"));
+    for (const char* asked : {"Add", "closing"}) {
+        SCOPED_TRACE(asked);
+        platform.boxes.clear();
+        platform.AnswerMsgBox(MsgAnswer::Cancel);
+        if (asked == std::string("Add"))
+            library->cmdAdd->click();
+        else
+            Close();
+        ASSERT_TRUE(library);
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(library->SSTab1->Tab(), 1);
+        EXPECT_EQ(library->txtDate->text(), QStringLiteral("edited"));
+        EXPECT_TRUE(Changed());
+        EXPECT_EQ(Snippet(3).at("Date"), dateBefore);
+    }
+    EXPECT_TRUE(platform.ScriptUsedUp());  // Add asked for no name
+    QTest::mouseClick(library->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(Snippet(3).at("Date"), "edited");
+}
+
 TEST_F(CodeLibraryEditing, EnterCompletesTheNameFromTheChosenEntry) {
     Open();
     Modify(QStringLiteral("HTML"), QStringLiteral("Responsive image"));
@@ -197,7 +225,7 @@ TEST_F(CodeLibraryEditing, ClosingWithUnsavedChangesOffersToWriteThem) {
         ASSERT_EQ(platform.boxes.size(), 1u);
         EXPECT_EQ(platform.boxes[0].text, QStringLiteral("Would you like to update any previous changes?"));
         EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Update Changes?"));
-        EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesNoCancel);
         EXPECT_EQ(platform.boxes[0].icon, MsgIcon::Question);
         EXPECT_EQ(Snippet(3).at("Date"), "kept");
     }

@@ -518,3 +518,77 @@ TEST_F(UserStories, CtrlZAfterCtrlSTakesBackOnlyWhatWasTypedSinceAndLeavesTheTab
     desktop.Key("ctrl+q");
     EXPECT_TRUE(penwick->WaitForExit()) << "Exit asked about a tab";
 }
+
+// Escape in the Code Library's question about unwritten changes is Cancel: the window stays, nothing is
+// written, and the edit is still there to be written later.
+TEST_F(UserStories, EscapeAtTheCodeLibrarysUpdateQuestionKeepsTheWindowAndTheEdit) {
+    desktop.Key("ctrl+shift+p");
+    const std::string palette = Await("^Command Palette$");
+    desktop.Type("code lib");
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(palette));
+    const std::string library = Await("^Code Library$", {penwick->Window()});
+    // The window is laid out in twips: 9705 of them across.
+    const WindowBox box = desktop.Box(library);
+    const auto at = [&](int xTwips, int yTwips) {
+        desktop.Click(library, xTwips * box.width / 9705, yTwips * box.width / 9705);
+    };
+    at(345 + 600, 2880 + 120);        // the first snippet of the list
+    desktop.Click(library, 100, 10);  // the "Modify" tab
+    at(3465 + 300, 2060 + 140);       // its Name field
+    desktop.Key("End");
+    desktop.Type("Draft");
+    std::string table;
+    for (const std::string& folder : {desktop.Home(), desktop.ConfigFolder()})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.path().filename() == "ProcedureLib.dat") table = entry.path().string();
+    ASSERT_FALSE(table.empty()) << "no Code Library data folder";
+    const std::string before = ReadWholeFile(table);
+
+    desktop.Key("alt+F4");
+    std::string question = Await("^Update Changes\\?$", {penwick->Window(), library});
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilGone(question));
+    Active(library);
+    EXPECT_TRUE(desktop.Shown(library));
+    EXPECT_EQ(ReadWholeFile(table), before);
+
+    desktop.Key("alt+F4");  // the edit is still there: asked again, and written on Yes
+    question = Await("^Update Changes\\?$", {penwick->Window(), library});
+    desktop.Key("alt+y");
+    EXPECT_TRUE(desktop.WaitUntilGone(library));
+    EXPECT_NE(ReadWholeFile(table).find("Draft"), std::string::npos);
+}
+
+// A row of another file of the same name (lib/index.php under the tab's index.php) opens that file at its
+// line; the tab's own file is left alone.
+TEST_F(UserStories, AnErrorsRowOfAnotherFileOpensThatFileAtItsLine) {
+    PhpErrorsSite site(Folder("site"));
+    const std::string page = site.Path("index.php"), other = site.Path("lib/index.php");
+    const std::string pageBefore = ReadWholeFile(page), otherBefore = ReadWholeFile(other);
+    site.Run("lib/index.php");  // its one entry: line 3
+    OpenLocalFile(page);
+    ASSERT_TRUE(EditorShowsText(0.25, 0.33));
+    desktop.Key("F8");
+    const WindowBox window = desktop.Box(penwick->Window());
+    const WindowBox pane{window.width / 2, 0, window.width / 2, window.height};
+    Picture::Spot row;
+    ASSERT_TRUE(WaitUntil([&] {
+        row = desktop.Capture(penwick->Window())
+                  .Find([](int r, int g, int b) { return b > 200 && r < 60 && g < 60; }, pane);
+        return row.x >= 0;
+    })) << "no Errors row shown";
+    desktop.Click(penwick->Window(), row.x + 2, row.y);
+    // lib/index.php has three lines: the lower lines of index.php leave the screen once it is shown.
+    const WindowBox band{window.width * 7 / 100, int(window.height * 0.25), window.width / 3,
+                         int(window.height * 0.08)};
+    const auto dark = [](int r, int g, int b) { return std::min({r, g, b}) < 150; };
+    ASSERT_TRUE(WaitUntil([&] { return desktop.Capture(penwick->Window()).Find(dark, band).x < 0; }))
+        << "lib/index.php not shown; the screen: " << desktop.SaveScreenshot("other-file");
+    desktop.Type("ONE");  // at its line 3
+    desktop.Key("ctrl+s");
+    std::string expected = otherBefore;
+    expected.insert(expected.find('\n', expected.find('\n') + 1) + 1, "ONE");
+    EXPECT_TRUE(FileBecomes(other, expected));
+    EXPECT_EQ(ReadWholeFile(page), pageBefore);
+}

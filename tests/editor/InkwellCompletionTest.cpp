@@ -1,6 +1,7 @@
 // Completion in the editor, typed with keys as the user types: which words get a list, what Enter, Tab
 // and Escape do to it, and when a call tip comes and goes. The words come from a small table.
 #include "components/editor/InkwellCompletion.h"
+#include "components/editor/CallTipParameter.h"
 #include "components/editor/CompletionSource.h"
 #include "components/editor/EditDocument.h"
 #include "components/editor/Inkwell.h"
@@ -77,6 +78,23 @@ protected:
         char text[512] = {};
         ink.Editor()->SendScintilla(Sci::SCI_AUTOCGETCURRENTTEXT, 0UL, text);
         return text;
+    }
+    // The list's entries in their order, as the user sees them going down it with the arrow key.
+    std::vector<std::string> Listed() {
+        std::vector<std::string> entries{Highlighted()};
+        for (long at = 0;; ++at) {
+            Key(Qt::Key_Down);
+            if (ink.Editor()->SendScintilla(Sci::SCI_AUTOCGETCURRENT) == at) break;
+            entries.push_back(Highlighted());
+        }
+        return entries;
+    }
+    // The names alone of those entries.
+    std::vector<std::string> ListedNames() {
+        std::vector<std::string> names;
+        for (const std::string& entry : Listed())
+            names.push_back(entry.substr(0, entry.find('(')));
+        return names;
     }
     bool ListShown() const { return ink.Completion().ListShown(); }
     bool TipShown() const { return ink.Completion().TipShown(); }
@@ -215,6 +233,113 @@ TEST_F(InkwellCompletionTest, ACallTipShowsAfterAKnownNameUntilTheCallIsLeft) {
     Show("txt");
     Type("strlen(");
     EXPECT_FALSE(TipShown());
+}
+
+// The list holds only the names that start with what is typed, letter case aside, however it was typed
+// or deleted up to there: the name typed whole first, then the shorter, then in alphabetical order.
+TEST_F(InkwellCompletionTest, TheListHoldsOnlyTheNamesThatStartWithWhatIsTypedTheBestFirst) {
+    for (const char* name : {"strtoupper", "strtotime", "str_pad_both", "STRLENGTH"})
+        table->words.push_back({name, std::string(name) + "(string $string): string"});
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* typed;
+        int erased;  // characters deleted with Backspace afterwards
+        Names listed;
+    } cases[] = {
+        {"str_pa", 0, Names{"str_pad", "str_pad_both"}},
+        {"str_pad", 0, Names{"str_pad", "str_pad_both"}},
+        {"STRTO", 0, Names{"strtotime", "strtoupper"}},
+        {"strlen", 0, Names{"strlen", "STRLENGTH"}},
+        {"strto", 2,
+         Names{"strlen", "strpos", "str_pad", "STRLENGTH", "strtotime", "strtoupper", "str_pad_both"}},
+        {"str_pa", 2, Names{"str_pad", "str_pad_both"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " less " + std::to_string(c.erased));
+        Show("php");
+        // Typed a key at a time, the list shown from the third character on.
+        for (const char* key = c.typed; *key; ++key) {
+            Type(std::string(1, *key).c_str());
+            QCoreApplication::processEvents();
+        }
+        for (int n = 0; n < c.erased; ++n)
+            Key(Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ListShown());
+        EXPECT_EQ(ListedNames(), c.listed);
+    }
+}
+
+TEST(CallTipParameter, TheArgumentTheCaretIsIn) {
+    const struct {
+        const char* typed;
+        int argument;
+    } cases[] = {
+        {"", 0},
+        {"$a", 0},
+        {"$a, ", 1},
+        {"$a, max(1, 2), ", 2},
+        {"$a, [1, 2], {3, 4}", 2},
+        {"'x, y', \"a, \\\" b\", ", 2},
+        {"'it\\'s, still one'", 0},
+        {"$a, f(", 1},
+        {"$a)", -1},
+        {"$a, f(1))", -1},
+        {"$a,\n", -1},
+        {"'a\nb', ", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CallTipParameter::ArgumentAt(c.typed), c.argument) << c.typed;
+}
+
+TEST(CallTipParameter, WhereTheParameterIsInTheTip) {
+    const std::string padTip =
+        "str_pad( string $string, int $length, ?string $pad = \", \" ): string\nsecond";
+    const std::string oldTip = "string implode(string $glue [, array $pieces ])";
+    const std::string rest = "printf(string $format, mixed ...$values): int";
+    const struct {
+        const std::string& tip;
+        int argument;
+        const char* marked;
+    } cases[] = {
+        {padTip, 0, "string $string"},        {padTip, 1, "int $length"},
+        {padTip, 2, "?string $pad = \", \""}, {padTip, 3, ""},
+        {oldTip, 1, "array $pieces"},         {rest, 4, "mixed ...$values"},
+    };
+    for (const auto& c : cases) {
+        const auto [from, to] = CallTipParameter::ParameterSpan(c.tip, c.argument);
+        EXPECT_EQ(c.tip.substr(from, to - from), c.marked) << c.tip << " " << c.argument;
+    }
+    EXPECT_EQ(CallTipParameter::ParameterSpan("pi(): float", 0), std::make_pair(size_t{0}, size_t{0}));
+}
+
+// The tip marks the parameter of the argument the caret is in, as typing goes on and as the caret moves.
+TEST_F(InkwellCompletionTest, TheCallTipMarksTheParameterTheCaretIsIn) {
+    Show("php");
+    Type("$s = str_pad(");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ink.Completion().TipMarked(), "string $string");
+    const struct {
+        const char* typed;
+        const char* marked;
+    } steps[] = {
+        {"$a", "string $string"},
+        {", max(1, 2)", "int $length"},
+        {", 'a, b'", "?string $pad = \" \""},
+        {", 9", ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        Type(step.typed);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(TipShown());
+        EXPECT_EQ(ink.Completion().TipMarked(), step.marked);
+    }
+    // Back into the second argument: "max(1, 2)" ends 15 characters before the caret.
+    for (int n = 0; n < 15; ++n)
+        Key(Qt::Key_Left);
+    ASSERT_TRUE(TipShown());
+    EXPECT_EQ(ink.Completion().TipMarked(), "int $length");
 }
 
 TEST_F(InkwellCompletionTest, TheWordAtTheCaret) {

@@ -316,14 +316,6 @@ TEST_F(InkwellTest, ErrorsPaneShowsTheRequestedHtmlAndItsLineLinksMoveTheCaret) 
     EXPECT_TRUE(ink.ViewFlag());
     EXPECT_TRUE(ink.ErrorsPane()->isVisible());
     EXPECT_EQ(requests, 2);
-
-    // F8 from the editor closes the pane again.
-    ink.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ink));
-    ink.Editor()->setFocus();
-    QTest::keyClick(ink.Editor(), Qt::Key_F8);
-    EXPECT_FALSE(ink.ViewFlag());
-    EXPECT_FALSE(ink.ErrorsButton()->isChecked());
 }
 
 TEST_F(InkwellTest, OnlyLineLinksMoveTheCaret) {
@@ -341,6 +333,44 @@ TEST_F(InkwellTest, OnlyLineLinksMoveTheCaret) {
         Send(Sci::SCI_GOTOLINE, 29);
         emit ink.ErrorsPane()->LinkActivated(QString::fromUtf8(c.href));
         EXPECT_EQ(CaretLine() + 1, c.line ? c.line : 30);
+    }
+}
+
+// A row of another file hands its file, as the row names it, to the window instead of moving the caret
+// in the tab's text. The path came from a log: one that names no file exactly hands over nothing.
+TEST_F(InkwellTest, LinksOfAnotherFileAskForThatFile) {
+    Show(MakeDocument(Lines("line", 50)));
+    std::vector<std::pair<QString, qint64>> asked;
+    QObject::connect(&ink, &Inkwell::ErrorFileLinkClicked,
+                     [&](const QString& path, qint64 line) { asked.emplace_back(path, line); });
+    const struct {
+        const char* href;
+        const char* path;  // nullptr: nothing is asked for
+        qint64 line;
+    } cases[] = {
+        {"Line#3@lib/index.php", "lib/index.php", 3},
+        {"Line#4@/srv/other/index.php", "/srv/other/index.php", 4},
+        {"Line#8@%3Cb%3E%26%27/sub%20dir/%C3%A9.php", "<b>&'/sub dir/\u00e9.php", 8},
+        {"Line#@a.php", "a.php", 0},
+        {"Line#2@", nullptr, 0},
+        {"Line#2@a%0A.php", nullptr, 0},
+        {"Line#2@a%0D.php", nullptr, 0},
+        {"Line#2@a%00.php", nullptr, 0},
+        {"Line#2@a%FF.php", nullptr, 0},  // no text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.href);
+        asked.clear();
+        Send(Sci::SCI_GOTOLINE, 29);
+        emit ink.ErrorsPane()->LinkActivated(QString::fromUtf8(c.href));
+        EXPECT_EQ(CaretLine() + 1, 30);
+        if (!c.path) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, QString::fromUtf8(c.path));
+        EXPECT_EQ(asked[0].second, c.line);
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 // The rows of index.php alone, as running it again adds them.
 const std::string kIndexOwnRows = [] {
     const std::string rows = PhpErrorsSite::kIndexRows;
-    return rows.substr(0, rows.find("<a href='Line#3'>3: [lib"));
+    return rows.substr(0, rows.find("<a href='Line#3@lib/index.php'>3: [lib"));
 }();
 
 }  // namespace

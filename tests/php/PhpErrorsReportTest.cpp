@@ -8,9 +8,11 @@
 #include "components/editor/Inkwell.h"
 #include "php/ErrorLogWatch.h"
 
+#include <QAction>
 #include <QDir>
 #include <QHelpEvent>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <Qsci/qsciscintilla.h>
 
@@ -94,6 +96,67 @@ TEST_F(PhpErrorsReport, ThePaneListsTheTabsEntriesAsTextAndTheirLinksMoveTheCare
     EXPECT_TRUE(platform.boxes.empty());
 }
 
+// F8, from the text or from the pane, and Tools > Errors Pane each show the pane or hide it, once.
+TEST_F(PhpErrorsReport, F8AndToolsErrorsPaneShowAndHideThePane) {
+    GiveTabFile(1, site->Path("index.php"));
+    QAction* item = window->Menu("mnuErrorsPane");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F8));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Inkwell& ink = *window->Inkwell1();
+    ink.Editor()->setFocus();
+    QTest::keyClick(ink.Editor(), Qt::Key_F8);
+    EXPECT_TRUE(ink.ViewFlag());
+    EXPECT_TRUE(ink.ErrorsButton()->isChecked());
+    ink.ErrorsPane()->setFocus();
+    QTest::keyClick(ink.ErrorsPane(), Qt::Key_F8);
+    EXPECT_FALSE(ink.ViewFlag());
+    EXPECT_FALSE(ink.ErrorsButton()->isChecked());
+    item->trigger();
+    EXPECT_TRUE(ink.ViewFlag());
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+// A row of another file opens that file at its line in a tab of its own, or shows the tab that has it.
+TEST_F(PhpErrorsReport, ARowOfAnotherFileOpensThatFileAtItsLine) {
+    GiveTabFile(1, site->Path("index.php"));
+    window->Inkwell1()->SetViewFlag(true);
+    const auto follow = [this](const QString& row, int expectedTab, const std::string& file, int line) {
+        SCOPED_TRACE(row.toStdString());
+        window->SwitchToTab(1);
+        ClickRow(row);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->CurrentTab(), expectedTab);
+        EXPECT_EQ(window->Tab(expectedTab).File->GetFileInfo().FullPath(), site->Path(file));
+        EXPECT_EQ(CaretLine(), line);
+    };
+    follow(QStringLiteral("foreach() argument"), 2, "lib/index.php", 3);
+    follow(QStringLiteral("$title"), 3, "myindex.php", 2);
+    window->Inkwell1()->GotoLine(1);
+    follow(QStringLiteral("foreach() argument"), 2, "lib/index.php", 3);  // shown, not opened again
+    EXPECT_EQ(window->TabCount(), 3);
+    // The tab's own rows still move the caret in the tab.
+    window->SwitchToTab(1);
+    ClickRow(QStringLiteral("cache is cold"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->CurrentTab(), 1);
+    EXPECT_EQ(CaretLine(), 7);
+    EXPECT_TRUE(platform.boxes.empty()) << platform.BoxTexts().join('\n').toStdString();
+
+    // A file the log names that is gone says so, and opens nothing.
+    std::filesystem::remove(site->Path("myindex.php"));
+    window->CloseTab(3, false);
+    window->SwitchToTab(1);
+    ClickRow(QStringLiteral("$title"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->TabCount(), 2);
+    EXPECT_EQ(platform.BoxTexts(),
+              QStringList{QString::fromStdString("Cannot open " + site->Path("myindex.php") +
+                                                 ": there is no such file.")});
+}
+
 TEST_F(PhpErrorsReport, EachTabKeepsItsReportAndAddsWhatTheLogGainedAndAnotherTabMakesItsOwn) {
     GiveTabFile(1, site->Path("index.php"));
     EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
@@ -102,7 +165,7 @@ TEST_F(PhpErrorsReport, EachTabKeepsItsReportAndAddsWhatTheLogGainedAndAnotherTa
     site->Run("index.php");
     const std::string indexRunAgain =
         std::string(PhpErrorsSite::kIndexRows)
-            .substr(0, std::string(PhpErrorsSite::kIndexRows).find("<a href='Line#3'>3: [lib"));
+            .substr(0, std::string(PhpErrorsSite::kIndexRows).find("<a href='Line#3@lib/index.php'>3: [lib"));
     EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kIndexRows) + indexRunAgain));
     EXPECT_EQ(window->Tab(1).ErrorReport, kept);
 
@@ -153,7 +216,7 @@ TEST_F(PhpErrorsReport, ALogThatCouldNotBeReadIsReadAgainNextTime) {
     std::filesystem::create_directories(folder + "/error_log");  // a folder where the log should be
     WriteFile("other/index.php", "<?php\n");
     GiveTabFile(1, folder + "/index.php");
-    EXPECT_EQ(Requested(), Note("The error_log could not be read: Is a directory"));
+    EXPECT_EQ(Requested(), Note("The error_log could not be read: Is a directory."));
     EXPECT_FALSE(window->Tab(1).ErrorReport);
 
     std::filesystem::remove(folder + "/error_log");

@@ -96,6 +96,25 @@ TEST_F(PhpErrorsOnServer, ThePaneReadsTheServersLogThroughALinkOfItsOwn) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
+// A row of another file opens that file on the tab's server, at its line, without asking how to connect.
+TEST_F(PhpErrorsOnServer, ARowOfAnotherFileOpensItOnTheTabsServer) {
+    site->RunAll();
+    window->Inkwell1()->SetViewFlag(true);
+    emit window->Inkwell1()->ErrorsPane()->LinkActivated(QStringLiteral("Line#3@lib/index.php"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->TabCount(), 2);
+    const FileInfo& opened = window->Tab(2).File->GetFileInfo();
+    EXPECT_TRUE(opened.IsRemote());
+    EXPECT_EQ(opened.Server().Key(), window->Tab(1).File->GetFileInfo().Server().Key());
+    EXPECT_EQ(opened.ServerFolder() + opened.FileName(), "/site/lib/index.php");
+    EXPECT_EQ(window->Tab(2).Document->Content().Text(), ReadFile(site->Path("lib/index.php")));
+    int line = 0, index = 0;
+    window->Inkwell1()->Editor()->getCursorPosition(&line, &index);
+    EXPECT_EQ(line + 1, 3);
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);  // the first tab's, none since
+    EXPECT_TRUE(platform.boxes.empty()) << platform.BoxTexts().join('\n').toStdString();
+}
+
 // While the pane is open the server is asked for the log's size (every 10 seconds while Penwick is the
 // active window, and at once on F5), and only the bytes PHP wrote since come, over the pane's own link.
 TEST_F(PhpErrorsOnServer, ThePaneDownloadsOnlyWhatTheServersLogGained) {
@@ -117,7 +136,8 @@ TEST_F(PhpErrorsOnServer, ThePaneDownloadsOnlyWhatTheServersLogGained) {
     EXPECT_EQ(downloaded, added);
     const std::string rows = PhpErrorsSite::kIndexRows;
     EXPECT_EQ(WholeReport(window->Tab(1).ErrorReport->pieces),
-              "<BODY>\n" + rows + rows.substr(0, rows.find("<a href='Line#3'>3: [lib")) + "</BODY>\n");
+              "<BODY>\n" + rows + rows.substr(0, rows.find("<a href='Line#3@lib/index.php'>3: [lib")) +
+                  "</BODY>\n");
     EXPECT_EQ(server->LoginCount(), logins);
 
     ErrorLogWatch& watch = *window->ErrorWatch();

@@ -21,9 +21,10 @@ public:
         "<a href='Line#6'>6:  PHP Warning:  cannot read in /etc/app.ini on line 4</a><br>\n"
         "<a href='Line#7'>7:  PHP Notice:  cache is cold</a><br>\n"
         "<a href='Line#8'>8:  PHP Fatal error:  Uncaught RuntimeException: boom</a><br>\n"
-        "<a href='Line#3'>3: [lib/index.php]  PHP Warning:  foreach() argument must be of type array|object, "
+        "<a href='Line#3@lib/index.php'>3: [lib/index.php]  PHP Warning:  foreach() argument must be of type "
+        "array|object, "
         "null given</a><br>\n"  // the same name in another folder
-        "<a href='Line#2'>2: [myindex.php]  PHP Warning:  Undefined variable $title</a><br>\n";
+        "<a href='Line#2@myindex.php'>2: [myindex.php]  PHP Warning:  Undefined variable $title</a><br>\n";
     static constexpr const char* kCartRows =
         "<a href='Line#2'>2:  PHP Deprecated:  use checkout() instead</a><br>\n"
         "<a href='Line#3'>3:  PHP Warning:  Undefined variable $cart</a><br>\n";

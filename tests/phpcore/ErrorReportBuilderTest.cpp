@@ -45,8 +45,9 @@ TEST(ErrorReportBuilderTest, OneLogLineGivesOneRowOrNone) {
         // Only the end of the path is compared, with the letter case of the name; another file's row
         // names it.
         {t + " W in /home/site/admin/index.php on line 9",
-         "<a href='Line#9'>9: [admin/index.php]  W</a><br>"},
-        {t + " W in /home/site/myindex.php on line 4", "<a href='Line#4'>4: [myindex.php]  W</a><br>"},
+         "<a href='Line#9@admin/index.php'>9: [admin/index.php]  W</a><br>"},
+        {t + " W in /home/site/myindex.php on line 4",
+         "<a href='Line#4@myindex.php'>4: [myindex.php]  W</a><br>"},
         {t + " W in /home/site/index.php.bak on line 4", ""},
         {t + " W in /home/site/INDEX.PHP on line 4", ""},
         {t + " W in /home/site/cart.php on line 2", ""},
@@ -90,26 +91,27 @@ TEST(ErrorReportBuilderTest, RowsOfAnotherFileShowItsPathAndLongMessagesAreCut) 
              "sub in /home/site/sub dir/index.php on line 2\n" + t +
              "my in /home/site/myindex.php on line 3\n" + t + "far in /srv/other/index.php on line 4\n",
          "<a href='Line#1'>1:  PHP Warning:  own</a><br>\n"
-         "<a href='Line#2'>2: [sub dir/index.php]  PHP Warning:  sub</a><br>\n"
-         "<a href='Line#3'>3: [myindex.php]  PHP Warning:  my</a><br>\n"
-         "<a href='Line#4'>4: [/srv/other/index.php]  PHP Warning:  far</a><br>\n"},
+         "<a href='Line#2@sub%20dir/index.php'>2: [sub dir/index.php]  PHP Warning:  sub</a><br>\n"
+         "<a href='Line#3@myindex.php'>3: [myindex.php]  PHP Warning:  my</a><br>\n"
+         "<a href='Line#4@/srv/other/index.php'>4: [/srv/other/index.php]  PHP Warning:  far</a><br>\n"},
         // A server's PHP writes paths from its own root: the file is the shortest that ends with the
         // server path, whichever comes first, and the others are shown from its folder.
         {"a server file", "/site/index.php",
          t + "sub in /home/anna/site/lib/index.php on line 5\n" + t +
              "own in /home/anna/site/index.php on line 6\n",
-         "<a href='Line#5'>5: [lib/index.php]  PHP Warning:  sub</a><br>\n"
+         "<a href='Line#5@lib/index.php'>5: [lib/index.php]  PHP Warning:  sub</a><br>\n"
          "<a href='Line#6'>6:  PHP Warning:  own</a><br>\n"},
         {"a server file at the server's root", "/index.php",
          t + "sub in /home/anna/lib/index.php on line 5\n" + t + "own in /home/anna/index.php on line 6\n",
-         "<a href='Line#5'>5: [lib/index.php]  PHP Warning:  sub</a><br>\n"
+         "<a href='Line#5@lib/index.php'>5: [lib/index.php]  PHP Warning:  sub</a><br>\n"
          "<a href='Line#6'>6:  PHP Warning:  own</a><br>\n"},
         {"only another file's rows", "/home/site/index.php",
          t + "sub in /home/site/lib/index.php on line 7\n",
-         "<a href='Line#7'>7: [lib/index.php]  PHP Warning:  sub</a><br>\n"},
+         "<a href='Line#7@lib/index.php'>7: [lib/index.php]  PHP Warning:  sub</a><br>\n"},
         {"a path is text, not markup", "/home/site/index.php",
          t + "x in /home/site/<b>&'/index.php on line 8\n",
-         "<a href='Line#8'>8: [&lt;b&gt;&amp;&#39;/index.php]  PHP Warning:  x</a><br>\n"},
+         "<a href='Line#8@%3Cb%3E%26%27/index.php'>8: [&lt;b&gt;&amp;&#39;/index.php]  PHP Warning:  "
+         "x</a><br>\n"},
         {"300 characters stay whole, 301 are cut after the 300th", "/s/index.php",
          "[t] " + a299 + e + " in /s/index.php on line 1\n[t] " + a299 + e + "b in /s/index.php on line 2\n",
          "<a href='Line#1'>1:  " + a299 + e + "</a><br>\n<a href='Line#2' title='" + a299 + e +

@@ -149,6 +149,11 @@ TEST_P(FtpSaveTest, ARefusalIsToldInTheServersWordsWithoutANewLogin) {
         std::string description = FailureOf(c.operation);
         EXPECT_EQ(description.rfind(c.expected, 0), 0u) << description;
         EXPECT_EQ(description.find("connect"), std::string::npos) << description;
+        // The server's reply ends a sentence of its own; what Penwick adds is the next one.
+        if (c.expected.starts_with("Cannot save"))
+            EXPECT_TRUE(description.ends_with(". The file on the server is unchanged.")) << description;
+        EXPECT_EQ(description.find(".;"), std::string::npos) << description;
+        EXPECT_EQ(description.find(".."), std::string::npos) << description;
     }
     EXPECT_EQ(site->ReadLocal("locked/config.php"), "<?php // kept");
     EXPECT_EQ(session->Download(Path("locked/config.php")), "<?php // kept");

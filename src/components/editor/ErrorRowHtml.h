@@ -1,6 +1,7 @@
 #pragma once
 // One row of the Errors pane as the report writes it: a line of HTML, most often a link
 //   <a href='Line#12' title='the whole message'>12:  PHP Warning:  ...</a><br>
+// (a row of another file links to "Line#3@lib/index.php", its path percent-encoded)
 // and sometimes a line of text ("<p>No error_log in this folder.</p>"). The pane shows the text and
 // follows the row's link; it reads rows one at a time, as they are painted, so a report of millions of
 // rows is never turned into a document.

@@ -90,16 +90,34 @@ int ShiftState(Qt::KeyboardModifiers modifiers) {
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
-// The title of the text under at, a point of the pane's viewport; empty when none.
-int64_t LineOfLink(const QString& target) {
+// Where a row of the Errors pane links to: "Line#12" is line 12 of the tab's file, "Line#3@lib%2Fa.php"
+// line 3 of another file, by its path as the row shows it. The path came from a log that visitors of
+// the site write into: one that decodes to no text or holds a line break or NUL names no file.
+struct LinkTarget {
+    int64_t line = 0;
+    QString file;
+    bool valid = false;
+};
+
+LinkTarget TargetOfLink(const QString& target) {
     static const QString prefix = QStringLiteral("Line#");
-    if (!target.startsWith(prefix, Qt::CaseInsensitive)) return 0;
+    if (!target.startsWith(prefix, Qt::CaseInsensitive)) return {};
     qsizetype end = prefix.size();
     while (end < target.size() && target[end] >= u'0' && target[end] <= u'9')
         ++end;
     bool ok = false;
-    const int64_t line = target.mid(prefix.size(), end - prefix.size()).toLongLong(&ok);
-    return ok ? line : 0;
+    LinkTarget link;
+    link.line = target.mid(prefix.size(), end - prefix.size()).toLongLong(&ok);
+    if (!ok) link.line = 0;
+    if (end == target.size() || target[end] != u'@') {
+        link.valid = true;
+        return link;
+    }
+    const QByteArray bytes = QByteArray::fromPercentEncoding(target.mid(end + 1).toLatin1());
+    link.file = QString::fromUtf8(bytes);
+    link.valid = !link.file.isEmpty() && link.file.toUtf8() == bytes && !bytes.contains('\0') &&
+                 !bytes.contains('\n') && !bytes.contains('\r');
+    return link;
 }
 }  // namespace
 
@@ -201,9 +219,6 @@ void Inkwell::ConnectEditor() {
     });
     connect(mErrors, &ErrorRowsView::LinkActivated, this, &Inkwell::ErrorLinkClicked);
     connect(mErrorsButton, &QToolButton::clicked, this, &Inkwell::OpenErrorsPane);
-    auto* toggle = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    toggle->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(toggle, &QShortcut::activated, this, [this] { OpenErrorsPane(!mViewFlag); });
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), mErrors);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, &Inkwell::ErrorsRefreshRequested);
@@ -570,8 +585,12 @@ void Inkwell::AddNewErrorRows(std::shared_ptr<const std::string> rows) {
 }
 
 void Inkwell::ErrorLinkClicked(const QString& href) {
-    const int64_t line = LineOfLink(href);
-    if (line > 0) GotoLine(line);
+    const LinkTarget target = TargetOfLink(href);
+    if (!target.valid) return;
+    if (!target.file.isEmpty())
+        emit ErrorFileLinkClicked(target.file, target.line);
+    else if (target.line > 0)
+        GotoLine(target.line);
 }
 
 // --- search and moving ---

@@ -119,6 +119,9 @@ signals:
     // The Errors pane closed; F5 was pressed in it.
     void ErrorsPaneClosed();
     void ErrorsRefreshRequested();
+    // A row of another file was followed: its path as the row shows it (relative to the tab's folder, or
+    // whole) and its line (0 when it names none). The host opens it, or shows its tab.
+    void ErrorFileLinkClicked(const QString& path, qint64 line);
     // Files were dropped on the editor: the data, then effect, button, shift, x and y.
     void DataDropped(const QMimeData* data, int effect, int button, int shift, int x, int y);
     void SimStart();

@@ -1,9 +1,12 @@
 #include "components/editor/InkwellCompletion.h"
 
+#include "components/editor/CallTipParameter.h"
 #include "components/editor/CompletionSource.h"
 #include "components/text/AsciiCase.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
 
 namespace {
 using Sci = QsciScintillaBase;
@@ -17,10 +20,24 @@ constexpr long kLongestEntryShown = 90;  // characters; a longer declaration is 
 constexpr long kRowsShown = 10;
 // How far past its "(" a call tip follows the caret; beyond that it goes.
 constexpr long kLongestCall = 4096;
-// The tip's text in the editor's own ink, not the pale grey it has by default, and the function's name
-// in the colour of tags. Colours are 0xBBGGRR.
+// The tip's text in the editor's own ink, not the pale grey it has by default, and the parameter the
+// caret is in in the colour of tags. Colours are 0xBBGGRR.
 constexpr long kTipInk = 0x362f2b;
-constexpr long kTipName = 0xa34f1f;
+constexpr long kTipParameter = 0xa34f1f;
+
+// The words that start with what was typed, letter case aside, the best first: the word typed whole,
+// then the shorter before the longer, then in alphabetical order.
+std::vector<CompletionWord> Ranked(std::vector<CompletionWord> words, const std::string& typed) {
+    const std::string lowered = AsciiLowered(typed);
+    std::erase_if(words, [&](const CompletionWord& w) { return !AsciiLowered(w.word).starts_with(lowered); });
+    std::stable_sort(words.begin(), words.end(), [&](const CompletionWord& a, const CompletionWord& b) {
+        const bool aWhole = a.word.size() == typed.size(), bWhole = b.word.size() == typed.size();
+        if (aWhole != bWhole) return aWhole;
+        if (a.word.size() != b.word.size()) return a.word.size() < b.word.size();
+        return AsciiLowered(a.word) < AsciiLowered(b.word);
+    });
+    return words;
+}
 }  // namespace
 
 InkwellCompletion::InkwellCompletion(QsciScintilla& editor, std::function<bool()> applies)
@@ -35,6 +52,8 @@ InkwellCompletion::InkwellCompletion(QsciScintilla& editor, std::function<bool()
         mDismissedAt = start < caret ? start : -1;
         ++mListsEnded;
     });
+    // A character deleted changes the word as typing does.
+    connect(&mEditor, &Sci::SCN_AUTOCCHARDELETED, this, &InkwellCompletion::QueueList);
     connect(&mEditor, &Sci::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_CONTENT)) CaretMoved();
     });
@@ -50,15 +69,18 @@ void InkwellCompletion::Configure() {
     Send(Sci::SCI_AUTOCSETTYPESEPARATOR, kNoImageMark);
     Send(Sci::SCI_AUTOCSETIGNORECASE, 1);
     Send(Sci::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR, Sci::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE);
-    // The editor finds the typed word in the list by halving it, which wants the list in its own order.
-    Send(Sci::SCI_AUTOCSETORDER, Sci::SC_ORDER_PERFORMSORT);
+    // The list keeps the order it is given, best first; the editor sorts a copy of its own to find the
+    // typed word in, and highlights the first entry that starts with it.
+    Send(Sci::SCI_AUTOCSETORDER, Sci::SC_ORDER_CUSTOM);
     Send(Sci::SCI_AUTOCSETAUTOHIDE, 1);
+    // The list is made anew for each character, where the caret is: deleting one keeps it open.
+    Send(Sci::SCI_AUTOCSETCANCELATSTART, 0);
     Send(Sci::SCI_AUTOCSETCHOOSESINGLE, 0);
     Send(Sci::SCI_AUTOCSETMAXWIDTH, kLongestEntryShown);
     Send(Sci::SCI_AUTOCSETMAXHEIGHT, kRowsShown);
     mEditor.SendScintilla(Sci::SCI_AUTOCSTOPS, 0UL, kListStops);
     Send(Sci::SCI_CALLTIPSETFORE, kTipInk);
-    Send(Sci::SCI_CALLTIPSETFOREHLT, kTipName);
+    Send(Sci::SCI_CALLTIPSETFOREHLT, kTipParameter);
 }
 
 bool InkwellCompletion::ListShown() const {
@@ -128,20 +150,26 @@ void InkwellCompletion::CharAdded(int ch) {
     if (ch == '(') {
         ShowTip();
     } else if (ch == ')') {
-        Send(Sci::SCI_CALLTIPCANCEL);
+        UpdateTip();  // the call's own ")" hides it, a nested call's does not
     } else if (!ListShown()) {
         ShowList();
     } else {
-        // A source may offer only the first of many words: once the list, narrowed by this character,
-        // has none left, the word asks anew, when the editor is done with the character.
-        // Unless the list was chosen from or closed, or the caret moved, meanwhile: keys come in batches.
-        QMetaObject::invokeMethod(
-            this,
-            [this, caret = Send(Sci::SCI_GETCURRENTPOS), ended = mListsEnded] {
-                if (ended == mListsEnded && caret == Send(Sci::SCI_GETCURRENTPOS) && !ListShown()) ShowList();
-            },
-            Qt::QueuedConnection);
+        QueueList();
     }
+}
+
+// The list shown holds the words that start with what was typed when it was made; the editor itself only
+// moves its highlight. So once it is done with a character typed or deleted, the word asks anew: the list
+// then holds only the words that start with it (a source may also have offered only the first of many).
+// Unless the list was chosen from or closed, or the caret moved, meanwhile: keys come in batches.
+void InkwellCompletion::QueueList() {
+    // Only the last of the asks queued acts.
+    QMetaObject::invokeMethod(
+        this,
+        [this, caret = Send(Sci::SCI_GETCURRENTPOS), ended = mListsEnded, ask = ++mListAsks] {
+            if (ask == mListAsks && ended == mListsEnded && caret == Send(Sci::SCI_GETCURRENTPOS)) ShowList();
+        },
+        Qt::QueuedConnection);
 }
 
 void InkwellCompletion::ShowList() {
@@ -151,7 +179,8 @@ void InkwellCompletion::ShowList() {
     if (caret - start < kTypedBeforeList || start == mDismissedAt || IsWordByte(caret) ||
         Send(Sci::SCI_GETSELECTIONS) > 1 || !IsPlainName(start))
         return;
-    const std::vector<CompletionWord> words = mSource->WordsStarting(Text(start, caret));
+    const std::string typed = Text(start, caret);
+    const std::vector<CompletionWord> words = Ranked(mSource->WordsStarting(typed), typed);
     if (words.empty()) return;
     mWordOfShown.clear();
     std::string list;
@@ -192,26 +221,36 @@ void InkwellCompletion::ShowTip() {
     std::string tip = mSource->TipFor(name);
     if (tip.empty()) return;
     mEditor.SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<unsigned long>(start), tip.c_str());
-    const size_t nameAt = AsciiLowered(tip).find(AsciiLowered(name));
-    if (nameAt != std::string::npos)
-        Send(Sci::SCI_CALLTIPSETHLT, nameAt, static_cast<long>(nameAt + name.size()));
     mTipBracket = bracket;
     mTipText = std::move(tip);
+    MarkParameter(0);
+}
+
+void InkwellCompletion::MarkParameter(int argument) {
+    mTipMark = CallTipParameter::ParameterSpan(mTipText, argument);
+    Send(Sci::SCI_CALLTIPSETHLT, mTipMark.first, static_cast<long>(mTipMark.second));
+}
+
+std::string InkwellCompletion::TipMarked() const {
+    return mTipText.substr(mTipMark.first, mTipMark.second - mTipMark.first);
 }
 
 void InkwellCompletion::CaretMoved() {
     const long caret = Send(Sci::SCI_GETCURRENTPOS);
     if (mDismissedAt >= 0 && (WordStart(caret) != mDismissedAt || caret == mDismissedAt)) mDismissedAt = -1;
+    UpdateTip();
+}
+
+void InkwellCompletion::UpdateTip() {
     if (!TipShown()) return;
-    // The tip stays while the caret is between its brackets on the same line.
-    bool inside = caret > mTipBracket && caret - mTipBracket <= kLongestCall;
-    int depth = 0;
-    for (const char c : inside ? Text(mTipBracket + 1, caret) : std::string()) {
-        if (c == '(') ++depth;
-        if ((c == ')' && --depth < 0) || c == '\n' || c == '\r') {
-            inside = false;
-            break;
-        }
-    }
-    if (!inside) Send(Sci::SCI_CALLTIPCANCEL);
+    const long caret = Send(Sci::SCI_GETCURRENTPOS);
+    // The tip stays while the caret is between its brackets on the same line, and marks the parameter
+    // of the argument it is in.
+    const int argument = caret > mTipBracket && caret - mTipBracket <= kLongestCall
+                             ? CallTipParameter::ArgumentAt(Text(mTipBracket + 1, caret))
+                             : -1;
+    if (argument < 0)
+        Send(Sci::SCI_CALLTIPCANCEL);
+    else if (CallTipParameter::ParameterSpan(mTipText, argument) != mTipMark)
+        MarkParameter(argument);
 }

@@ -24,6 +24,23 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 constexpr size_t kSmallReport = size_t(16) << 20;
 constexpr size_t npos = std::string_view::npos;
 
+// A path in a link: every byte but letters, digits, "-._~/" written as %XX, so that nothing in it is read
+// as markup, as a separator of the link, or as a line break.
+void AppendPercentEncoded(std::string& out, std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~' || c == '/') {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xF]);
+        }
+    }
+}
+
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -247,6 +264,7 @@ void ErrorReportBuilder::AddRow(std::string_view number, std::string_view messag
     const size_t cut = CutAfterCharacters(text, kShownCharacters);
     mReport.append("<a href='Line#");
     WriteEscaped(number);
+    const size_t linkEnd = mReport.size();  // where another file's link names that file
     if (cut != npos) {
         mReport.append("' title='");
         WriteEscaped(text);
@@ -258,7 +276,7 @@ void ErrorReportBuilder::AddRow(std::string_view number, std::string_view messag
     if (own)
         mSawFile = true;
     else
-        NotePlace(place);
+        NotePlace(place, linkEnd);
     WriteEscaped(message.substr(0, cut == npos ? npos : lead + cut));
     if (cut != npos) mReport.append(kEllipsis);
     mReport.append("</a><br>\n");
@@ -280,18 +298,18 @@ bool ErrorReportBuilder::IsTheFile(std::string_view place) const {
     return mFilePath.size() == place.size() + 1 && mFilePath.front() == '/' && mFilePath.ends_with(place);
 }
 
-void ErrorReportBuilder::NotePlace(std::string_view place) {
+void ErrorReportBuilder::NotePlace(std::string_view place, size_t linkEnd) {
     // Entries come in runs of one file: the last row's path is looked at before the table.
     if (!mPathsAt.empty()) {
         const std::string& last = mPaths[mPathsAt.back().path];
         if (last.size() == place.size() + 1 && last.ends_with(place)) {
-            mPathsAt.push_back({mReport.size(), mPathsAt.back().path});
+            mPathsAt.push_back({linkEnd, mReport.size(), mPathsAt.back().path});
             return;
         }
     }
     const auto [known, added] = mPathIds.try_emplace("/" + std::string(place), uint32_t(mPaths.size()));
     if (added) mPaths.push_back(known->first);
-    mPathsAt.push_back({mReport.size(), known->second});
+    mPathsAt.push_back({linkEnd, mReport.size(), known->second});
 }
 
 // A server's PHP writes the file's path from a root of its own ("/home/anna" + "/site/index.php"), so
@@ -318,22 +336,26 @@ std::string_view ErrorReportBuilder::ShownPath(uint32_t id, std::string_view fol
 void ErrorReportBuilder::WritePaths(std::optional<uint32_t> file, std::string_view folder) {
     if (mPathsAt.empty()) return;
     std::vector<std::string> shown(mPaths.size());
+    std::vector<std::string> linked(mPaths.size());
     for (uint32_t id = 0; id < mPaths.size(); ++id) {
         if (id == file) continue;
         shown[id] = "[";
         AppendEscaped(shown[id], ShownPath(id, folder));
         shown[id].append("] ");
+        linked[id] = "@";
+        AppendPercentEncoded(linked[id], ShownPath(id, folder));
     }
     size_t added = 0;
     for (const PathAt& at : mPathsAt)
-        added += shown[at.path].size();
+        added += shown[at.path].size() + linked[at.path].size();
     if (added == 0) return;
 
     std::string report;
     report.reserve(mReport.size() + added + kTail.size());
     size_t from = 0;
     for (const PathAt& at : mPathsAt) {
-        report.append(mReport, from, at.offset - from).append(shown[at.path]);
+        report.append(mReport, from, at.link - from).append(linked[at.path]);
+        report.append(mReport, at.link, at.offset - at.link).append(shown[at.path]);
         from = at.offset;
     }
     report.append(mReport, from);

@@ -9,8 +9,8 @@
 //   <a href='Line#12'>12:  PHP Warning:  Undefined variable $x</a><br>
 // An entry counts when its path ends with the file's name. One of another file of that name
 // (/home/site/lib/index.php, /home/site/myindex.php) shows its path, relative to the file's folder when it
-// lies under it:
-//   <a href='Line#3'>3: [lib/index.php]  PHP Warning: ...</a><br>
+// lies under it, and its link names that file too, percent-encoded:
+//   <a href='Line#3@lib/index.php'>3: [lib/index.php]  PHP Warning: ...</a><br>
 // A message longer than kShownCharacters is cut there, with "…", and is whole in the link's title.
 // Everything that comes from the log is escaped: it holds text that visitors of the site chose.
 // Beside the HTML, the rows are kept as data (Rows()), for the editor's margin.
@@ -95,7 +95,8 @@ private:
     void AddRow(std::string_view number, std::string_view message, std::string_view place);
     // place: an entry's path without its leading "/".
     bool IsTheFile(std::string_view place) const;
-    void NotePlace(std::string_view place);
+    // linkEnd: where the row's link would name the file.
+    void NotePlace(std::string_view place, size_t linkEnd);
     // Writes the path of each row that is another file's, once all rows are known.
     void WritePaths(std::optional<uint32_t> file, std::string_view folder);
     void WriteEscaped(std::string_view text);
@@ -123,7 +124,8 @@ private:
     // and which of mPaths it is. Which of them is the file itself (on a server, whose paths PHP writes
     // from another root) is known only once every entry was seen.
     struct PathAt {
-        size_t offset;
+        size_t link;    // in the row's link, after its line number
+        size_t offset;  // in the row's text
         uint32_t path;
     };
     std::vector<PathAt> mPathsAt;

@@ -5,6 +5,7 @@
 #include "components/remote/RemoteSession.h"
 
 #include "components/base/Failure.h"
+#include "components/base/Sentences.h"
 #include "components/remote/RemoteSessionImpl.h"
 #include "components/remote/UploadNotes.h"
 
@@ -40,7 +41,7 @@ private:
     std::function<void()> mRemove;
 };
 
-const char* const kUnchanged = "; the file on the server is unchanged.";
+const char* const kUnchanged = "the file on the server is unchanged";
 
 }  // namespace
 
@@ -63,8 +64,8 @@ void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
         std::string cause = impl.StepCause("store the temporary copy", code);
         requests.RaiseCallbackError();
         if (code == CURLE_ABORTED_BY_CALLBACK)
-            throw Failure("Cancelled saving " + impl.FullPath(path) + kUnchanged);
-        throw Failure("Cannot save " + impl.FullPath(path) + ": " + cause + kUnchanged);
+            throw Failure(Sentences::Joined("Cancelled saving " + impl.FullPath(path), kUnchanged));
+        throw Failure(Sentences::Joined("Cannot save " + impl.FullPath(path) + ": " + cause, kUnchanged));
     }
     RemoteStat sent;
     bool sizeKnown = false;  // only an empty file has no size here: nobody else touches this one
@@ -73,7 +74,7 @@ void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
         std::string cause = code != CURLE_OK ? impl.StepCause("check the temporary copy", code)
                                              : "the server holds " + std::to_string(sent.size) + " of " +
                                                    std::to_string(bytes.size()) + " bytes";
-        throw Failure("Cannot save " + impl.FullPath(path) + ": " + cause + kUnchanged);
+        throw Failure(Sentences::Joined("Cannot save " + impl.FullPath(path) + ": " + cause, kUnchanged));
     }
     // Its own mode before its own name: the file never shows another one.
     bool modeGiven = privately && requests.Run({requests.ChmodCommand(temporary, mode)}) == CURLE_OK;
@@ -91,13 +92,15 @@ bool RemoteSession::Impl::CreatePrivately(const std::string& temporary, const st
                                           std::vector<std::string>* notes) {
     CURLcode code = requests.Send(temporary, {}, {});
     if (code != CURLE_OK)
-        throw Failure("Cannot save " + FullPath(path) + ": " + StepCause("create the temporary copy", code) +
-                      kUnchanged);
+        throw Failure(Sentences::Joined("Cannot save " + FullPath(path) + ": " +
+                                            StepCause("create the temporary copy", code),
+                                        kUnchanged));
     code = requests.Run({requests.ChmodCommand(temporary, 0600)});
     if (code == CURLE_OK) return true;
     if (code != CURLE_QUOTE_ERROR)
-        throw Failure("Cannot save " + FullPath(path) + ": " +
-                      StepCause("make the temporary copy private", code) + kUnchanged);
+        throw Failure(Sentences::Joined("Cannot save " + FullPath(path) + ": " +
+                                            StepCause("make the temporary copy private", code),
+                                        kUnchanged));
     Note(notes,
          "The server " + address.Display() +
              " does not set permissions (SITE CHMOD): while a file is saved, its temporary copy has the "

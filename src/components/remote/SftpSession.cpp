@@ -1,6 +1,7 @@
 #include "components/remote/SftpSession.h"
 
 #include "components/base/Failure.h"
+#include "components/base/Sentences.h"
 #include "components/remote/SftpPosixRename.h"
 #include "components/remote/SftpSupport.h"
 #include "components/text/MemoryAdvice.h"
@@ -38,7 +39,7 @@ void SftpSession::Run(const std::function<void()>& step) {
 
 void SftpSession::Raise(const std::string& verb, const std::string& path, const SftpError& error) {
     if (error.dropped) mConnection.Close();
-    throw Failure(verb + " " + FullPath(path) + ": " + error.cause);
+    throw Failure(Sentences::Ended(verb + " " + FullPath(path) + ": " + error.cause));
 }
 
 void SftpSession::Connect() {

@@ -4,6 +4,7 @@
 #include "components/remote/SftpSession.h"
 
 #include "components/base/Failure.h"
+#include "components/base/Sentences.h"
 #include "components/remote/SftpPosixRename.h"
 #include "components/remote/SftpSupport.h"
 #include "components/remote/UploadNotes.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr size_t kWriteChunk = 2 * 1024 * 1024;
 constexpr int kNewFilePermissions = 0644;
+constexpr const char* kUnchanged = "the file on the server is unchanged";
 
 using SftpNames::Length;
 
@@ -49,11 +51,11 @@ void SftpSession::Upload(const std::string& path, std::string_view bytes, const 
         Run([&] { given = SendOnce(temporary, bytes, progress, creating); });
     } catch (const SftpCancelled&) {
         DeleteQuietly(temporary);
-        throw Failure("Cancelled saving " + FullPath(path) + "; the file on the server is unchanged.");
+        throw Failure(Sentences::Joined("Cancelled saving " + FullPath(path), kUnchanged));
     } catch (const SftpError& error) {
         DeleteQuietly(temporary);
         Raise("Cannot save", path,
-              SftpError{error.cause + "; the file on the server is unchanged", error.status, error.dropped});
+              SftpError{Sentences::Joined(error.cause, kUnchanged), error.status, error.dropped});
     } catch (...) {
         DeleteQuietly(temporary);
         throw;
