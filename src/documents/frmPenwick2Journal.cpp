@@ -10,6 +10,7 @@
 #include "components/editor/Tabs.h"
 #include "components/journal/JournalBook.h"
 #include "components/session/TextPlace.h"
+#include "components/text/TextSizeLimit.h"
 #include "documents/TabIdentity.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
@@ -155,6 +156,11 @@ bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::strin
                           });
     } catch (const std::exception& failure) {
         why = failure.what();
+    }
+    // Only an altered journal holds more than a tab does: the editor refuses edits past it.
+    if (restored && d.Content().Size() > TextSizeLimit::kLargest) {
+        why = TextSizeLimit::TooLarge(name.toStdString(), d.Content().Size(), true);
+        restored = false;
     }
     if (!restored) {
         mCodeContainers->RemoveDocument(d.Index());

@@ -7,6 +7,7 @@
 #include "components/editor/InkwellLoader.h"
 #include "components/editor/Tabs.h"
 #include "components/filelink/FileInfoGuard.h"
+#include "components/text/TextSizeLimit.h"
 #include "documents/FileFilters.h"
 #include "documents/FileGroup.h"
 #include "platform/Platform.h"
@@ -55,6 +56,12 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
             // The user stopped the read: the tab keeps the text and the file it had, and nothing is said.
             mCodeContainers->RemoveDocument(d.Index());
             link.SetFileInfo(before);
+            return;
+        } catch (const TextTooLarge& refusal) {
+            // Refused before its text reached the editor: the tab keeps the text and the file it had.
+            mCodeContainers->RemoveDocument(d.Index());
+            link.SetFileInfo(before);
+            mPlatform.ShowFailure(this, QString::fromStdString(refusal.what()));
             return;
         } catch (const std::exception& failure) {
             unreadable = failure.what();

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include <unistd.h>
+
 class Opening : public MainWindowFixture {
 protected:
     void SetUp() override {
@@ -84,6 +86,45 @@ TEST_F(Opening, AFileThatCannotBeReadIsReportedAndTheTabDoesNotNameIt) {
     EXPECT_EQ(window->TabCount(), 2);
     EXPECT_EQ(window->Tab(2).File->GetFileInfo().FilePath(), "");  // Ctrl+S cannot write over it
     EXPECT_EQ(ShownText(), QString());
+    EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+}
+
+// A file past the most a tab holds (a sparse one: no disk, no time) is refused before a byte of it is
+// read, whichever way it comes, with the size and the limit; the tab it was opened into keeps its text
+// and its file, and goes on being edited.
+TEST_F(Opening, AFileLargerThanATabHoldsIsRefusedAndTheTabKeepsItsText) {
+    const std::string before = WriteFile("before.php", "<?php echo 1;\n");
+    GiveTabFile(1, before);
+    const std::string big = WriteFile("big.log", "");
+    ASSERT_EQ(::truncate(big.c_str(), 2147483648), 0);
+    const QString refusal = QString::fromStdString(
+        big + " is 2.0 GB (2,147,483,648 bytes). Penwick opens files of up to 2 GB (2,147,483,647 bytes).");
+
+    FileInfo info;
+    info.SetFullPath(big);
+    window->Tab(1).File->SetFileInfo(info);
+    FileInfo old;
+    old.SetFullPath(before);
+    window->OpenIntoTab(old);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, refusal);
+    EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
+    EXPECT_EQ(ShownText(), QStringLiteral("<?php echo 1;\n"));
+    EXPECT_EQ(window->Tab(1).File->GetFileInfo().FullPath(), before);
+    EXPECT_EQ(Captions(), QStringList{"before.php"});
+    EXPECT_EQ(window->Tab(1).Modified, No);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(big))});
+    emit window->Inkwell1()->DataDropped(&data, 0, 0, 0, 0, 0);
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[1].text, refusal);
+    EXPECT_EQ(window->Tab(window->CurrentTab()).File->GetFileInfo().FilePath(), "");
+    EXPECT_EQ(ShownText(), QString());
+
+    window->SwitchToTab(1);
+    Type("// ");
+    EXPECT_EQ(ShownText(), QStringLiteral("// <?php echo 1;\n"));
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
 }
 

@@ -2,6 +2,7 @@
 // keys and clicks, real dialogs, real servers on loopback. Each test asserts only what the user could see
 // or find afterwards: windows and their titles, where typed text landed, the bytes of files on disk and
 // on the servers.
+#include "ClosedToNewFiles.h"
 #include "Desktop.h"
 #include "LoopbackServers.h"
 #include "PenwickProcess.h"
@@ -591,4 +592,31 @@ TEST_F(UserStories, AnErrorsRowOfAnotherFileOpensThatFileAtItsLine) {
     expected.insert(expected.find('\n', expected.find('\n') + 1) + 1, "ONE");
     EXPECT_TRUE(FileBecomes(other, expected));
     EXPECT_EQ(ReadWholeFile(page), pageBefore);
+}
+
+// A page whose folder refuses new files: Ctrl+S asks before writing the page in place; No leaves the
+// server's page as it was, Yes writes it.
+TEST_F(UserStories, AFolderClosedToNewFilesAsksBeforeThePageIsWrittenInPlace) {
+    const std::string root = Folder("ftp");
+    std::filesystem::create_directories(root + "/shut");
+    WriteWholeFile(root + "/shut/page.php", "<?php echo 1;\n");
+    ClosedToNewFiles closed(root + "/shut");
+    ASSERT_TRUE(closed.Closed()) << "this file system cannot close a folder to new files";
+    FtpServer ftp(root);
+    desktop.Key("alt+f Return Return");
+    FillConnection(0, ftp.Login());
+    ChooseOnServer("/shut/", "page.php");
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("MARK");
+    desktop.Key("ctrl+s");
+    std::string question = AwaitBox();
+    desktop.Key("alt+n");
+    ASSERT_TRUE(desktop.WaitUntilGone(question));
+    EXPECT_EQ(ReadWholeFile(root + "/shut/page.php"), "<?php echo 1;\n");
+
+    desktop.Key("ctrl+s");  // the tab is still changed: asked again
+    question = AwaitBox();
+    desktop.Key("alt+y");
+    ASSERT_TRUE(desktop.WaitUntilGone(question));
+    EXPECT_TRUE(FileBecomes(root + "/shut/page.php", "MARK<?php echo 1;\n"));
 }

@@ -8,6 +8,7 @@
 
 #include "components/editor/ErrorRowsView.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
@@ -573,3 +574,39 @@ TEST_F(InkwellTest, AViewOutlivingItsEditorIsShownAfreshByTheNext) {
     EXPECT_EQ(document->Content().Text(), "a survivor");
 }
 }  // namespace
+
+// The editor counts positions in 32-bit numbers: the text must not grow past the most a tab holds, by
+// typing, pasting or a drop. Tried against a small limit, as a 2 GB text would be against the real one.
+TEST_F(InkwellTest, AnEditPastTheMostATabHoldsIsRefusedAndSaid) {
+    ink.SetLargestText(12);
+    auto document = MakeDocument("0123456789");
+    Show(document);
+    Send(Sci::SCI_GOTOPOS, 10);
+    QTest::keyClicks(ink.Editor(), "ab");  // up to the limit: taken
+    EXPECT_EQ(EditorText(), "0123456789ab");
+    EXPECT_TRUE(platform.boxes.empty());
+
+    QTest::keyClicks(ink.Editor(), "c");  // one past: refused
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    ink.Editor()->paste();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EditorText(), "0123456789ab");
+    EXPECT_EQ(document->Content().Text(), "0123456789ab");
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[0].text,
+              QStringLiteral("The text cannot grow past 12 bytes, the most a tab holds; the 1 bytes were not "
+                             "added."));
+    EXPECT_EQ(platform.boxes[1].text,
+              QStringLiteral("The text cannot grow past 12 bytes, the most a tab holds; the 6 bytes were not "
+                             "added."));
+
+    // A paste over a selection as long as itself fits: the selection goes before the text comes.
+    Send(Sci::SCI_SETSEL, 0, 6);
+    ink.Editor()->paste();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EditorText(), "pasted6789ab");
+    EXPECT_EQ(document->Content().Text(), "pasted6789ab");
+    EXPECT_EQ(platform.boxes.size(), 2u);
+    UndoAll();
+    EXPECT_EQ(document->Content().Text(), "0123456789");
+}

@@ -7,6 +7,7 @@
 #include "ScriptedServerDialogs.h"
 #include "components/filelink/FileLink.h"
 #include "components/text/TextBlock.h"
+#include "components/text/TextSizeLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+
+#include <unistd.h>
 
 using namespace std::string_literals;
 
@@ -195,6 +198,26 @@ TEST_P(FileLinkOnServer, ANewFileAsksWhereAndCancelWritesNothing) {
     EXPECT_TRUE(link->SaveText("new\n", block));
     EXPECT_EQ(ReadDisk(OnDisk("new page.html")), "new\n");
     EXPECT_TRUE(dialogs.browses.at(0).request.save);
+}
+
+// A server file past the most a tab holds is refused from its size alone, before any byte comes down.
+TEST_P(FileLinkOnServer, AFileLargerThanATabHoldsIsRefusedBeforeItIsDownloaded) {
+    WriteDisk(OnDisk("huge.log"), "");
+    ASSERT_EQ(::truncate(OnDisk("huge.log").c_str(), 2147483648), 0);  // sparse: no disk, no time
+    auto link = NewLink();
+    Connect(*link);
+    Open(*link, "huge.log");
+    TextBlock block;
+    try {
+        link->ReadFile(link->GetFileInfo(), block);
+        ADD_FAILURE() << "read";
+    } catch (const TextTooLarge& refusal) {
+        EXPECT_EQ(refusal.Description(), link->GetFileInfo().RemotePath() +
+                                             " is 2.0 GB (2,147,483,648 bytes). Penwick opens files of up "
+                                             "to 2 GB (2,147,483,647 bytes).");
+    }
+    EXPECT_EQ(block.Size(), 0u);
+    EXPECT_TRUE(link->LastOperationFailed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, FileLinkOnServer, ::testing::Values(Protocol::Ftp, Protocol::Sftp),

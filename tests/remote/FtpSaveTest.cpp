@@ -159,8 +159,9 @@ TEST_P(FtpSaveTest, ARefusalIsToldInTheServersWordsWithoutANewLogin) {
     EXPECT_EQ(session->Download(Path("locked/config.php")), "<?php // kept");
     // Over FTPS a refused store leaves libcurl reading the replies one behind (it takes the dropped data
     // connection for a failed EPSV and sends PASV), so that connection is closed and made anew: one login
-    // for each of the two refused saves. Every other refusal keeps the login.
-    const int logins = GetParam() == Protocol::Ftps ? 3 : 1;
+    // for each refused store, three here (the existing file's save also tries whether the file itself may
+    // be written, with an empty append). Every other refusal keeps the login.
+    const int logins = GetParam() == Protocol::Ftps ? 4 : 1;
     EXPECT_EQ(site->LoginCount(), logins);
     EXPECT_EQ(session->Logins(), logins);
 }

@@ -1,6 +1,7 @@
 // Saving to a real FTP server through the window: Save Tab as... from a new tab and from a local file,
 // the document set up again for a new extension, Cancel, a server gone mid-save, a group written and
 // opened again, and the upload portal of each tab's own link.
+#include "ClosedToNewFiles.h"
 #include "ServerWindowFixture.h"
 
 #include "components/editor/Tabs.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class SaveToServer : public ServerWindowFixture {
 protected:
@@ -140,4 +143,46 @@ TEST_F(SaveToServer, EachTabOpensThePortalOfItsOwnLink) {
         << portal->windowTitle().toStdString();
     EXPECT_EQ(portal->parentWidget(), static_cast<QWidget*>(window.get())) << "over the main window";
     portal->close();
+}
+
+// A folder closed to new files: the save cannot put a copy beside the file, so it asks, saying what
+// writing in place risks. No writes nothing and leaves the tab changed; Yes writes the file itself, mode
+// kept. A folder that allows new files never asks.
+TEST_F(SaveToServer, AFolderClosedToNewFilesAsksBeforeWritingTheFileInPlace) {
+    OnServer("shut/page.php", "old\n");
+    OnServer("open/other.php", "other\n");
+    const std::string page = root.filePath("shut/page.php").toStdString();
+    ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
+    ClosedToNewFiles closed(root.filePath("shut").toStdString());
+    ASSERT_TRUE(closed.Closed()) << "this file system cannot close a folder to new files";
+    OpenFromFtp("/shut/page.php");
+    Type("new ");
+
+    platform.AnswerMsgBox(MsgAnswer::No);
+    window->Menu("mnuSave")->trigger();
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text.toStdString(),
+              "The folder of " + answer.address.Display() +
+                  "/shut/page.php does not allow new files, so Penwick cannot write a copy beside the file "
+                  "first.\n\nWrite page.php in place instead? While it is written, a visitor may see a "
+                  "half-written file, and if the connection breaks, the file stays cut short.");
+    EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(OnServer("shut/page.php"), "old\n");
+    EXPECT_EQ(window->Tab(1).Modified, Yes);
+
+    platform.AnswerMsgBox(MsgAnswer::Yes);
+    window->Menu("mnuSave")->trigger();
+    EXPECT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(OnServer("shut/page.php"), "new old\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(page.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(window->Tab(1).Modified, No);
+
+    OpenFromFtp("/open/other.php");
+    Type("changed ");
+    window->Menu("mnuSave")->trigger();
+    EXPECT_EQ(OnServer("open/other.php"), ShownText().toStdString());
+    EXPECT_NE(OnServer("open/other.php"), "other\n");
+    EXPECT_EQ(platform.boxes.size(), 2u);
 }

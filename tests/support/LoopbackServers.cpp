@@ -95,7 +95,9 @@ FtpServer::FtpServer(const std::string& root, const FtpRules& rules) {
                                      "--idle-timeout",
                                      std::to_string(rules.idleTimeoutSeconds),
                                      "--read-only-folder",
-                                     rules.readOnlyFolder};
+                                     rules.readOnlyFolder,
+                                     "--no-new-files-folder",
+                                     rules.noNewFilesFolder};
     if (!rules.siteChmod) command.push_back("--no-chmod");
     mProcess.Start(command);
     // The script binds port 0 and writes the port the kernel gave it: no race with other servers.
@@ -119,6 +121,9 @@ void FtpServer::Stop() {
 FtpsServer::FtpsServer(const std::string& root, FtpRules rules)
     : mRoot(Absolute(root)), mRules(std::move(rules)) {
     if (!mRules.siteChmod) throw Failure("The FTPS test server (proftpd) always offers SITE CHMOD.");
+    if (!mRules.noNewFilesFolder.empty())
+        throw Failure(
+            "The FTPS test server (proftpd) has no rule against new files; close the folder itself.");
     if (!mRules.readOnlyFolder.empty())
         std::filesystem::create_directories(mRoot + "/" + mRules.readOnlyFolder);
     RequireProgram(kProftpd, "proftpd-basic");

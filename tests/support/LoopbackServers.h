@@ -26,6 +26,9 @@ struct FtpRules {
     int idleTimeoutSeconds = 0;  // a control connection idle this long is dropped; 0: the server's own
     std::string readOnlyFolder;  // made under the root; stores, deletes and renames in it are refused
     bool siteChmod = true;       // false: SITE CHMOD is refused (pyftpdlib only)
+    // Made under the root; a file there may be written, but no new file may be made: a store of a new
+    // name is refused with 553 (pyftpdlib only; see ClosedToNewFiles.h for any server).
+    std::string noNewFilesFolder;
 };
 
 // pyftpdlib: plain FTP, one user whose home is root (paths on the server are relative to root: "/a.txt").

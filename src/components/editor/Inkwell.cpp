@@ -13,6 +13,7 @@
 #include "components/editor/TabView.h"
 #include "components/editor/TextMode.h"
 #include "components/text/TextBlock.h"
+#include "components/text/TextSizeLimit.h"
 #include "platform/Platform.h"
 
 #include <QAccessible>
@@ -40,7 +41,9 @@ using Sci = QsciScintillaBase;
 // "before" forms carry the same position, length and text, and unlike the "after" forms they do not make
 // the editor's accessibility layer count every character from the start of the text up to the edit,
 // which costs a second per keystroke near the end of a 100 MB file.
-constexpr long kEditEvents = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
+// The insert check comes first, while an insert may still be changed: one that would take the text past
+// the most a tab holds is emptied there.
+constexpr long kEditEvents = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE | Sci::SC_MOD_INSERTCHECK;
 
 // The editor's own accessibility interface also counts characters from the start on every caret move,
 // even with no screen reader running. While none runs, the editor gets the plain widget interface;
@@ -482,6 +485,7 @@ long Inkwell::ValidPosition(long position) const {
 // --- edits ---
 
 void Inkwell::Modified(int position, int type, int length) {
+    if (type & Sci::SC_MOD_INSERTCHECK) return KeepWithinLargest(length);
     if (mLoading || !mView || mShownBuffer != mView->EditorBuffer()) return;
     // Each notice comes before its change, so the insert noted last time is complete by now.
     CompletePendingInsert();
@@ -494,6 +498,24 @@ void Inkwell::Modified(int position, int type, int length) {
         return;
     mUnannouncedEdits = true;
     QueueAnnouncement();
+}
+
+void Inkwell::KeepWithinLargest(int length) {
+    const auto now = static_cast<uint64_t>(Send(Sci::SCI_GETLENGTH));
+    if (length <= 0 || now + static_cast<uint64_t>(length) <= mLargestText) return;
+    Send(Sci::SCI_CHANGEINSERTION, 0, reinterpret_cast<long>(""));
+    const QString message =
+        QStringLiteral("The text cannot grow past %1 bytes, the most a tab holds; the %2 bytes were "
+                       "not added.")
+            .arg(QString::fromStdString(TextSizeLimit::Grouped(mLargestText)),
+                 QString::fromStdString(TextSizeLimit::Grouped(uint64_t(length))));
+    // Not from inside the editor's change: a message box there would run events in the middle of it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            mPlatform.MsgBox(this, message, MsgButtons::OK, MsgIcon::Exclamation, Platform::AppTitle());
+        },
+        Qt::QueuedConnection);
 }
 
 void Inkwell::CompletePendingInsert() {

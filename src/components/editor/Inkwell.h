@@ -2,6 +2,7 @@
 // The code editor control: a QScintilla editor with line numbers and a lexer per kind of file, and an
 // "Errors" pane beside it that shows HTML which the host supplies on request.
 #include "components/base/TransferProgress.h"
+#include "components/text/TextSizeLimit.h"
 
 #include <QString>
 #include <QWidget>
@@ -112,6 +113,10 @@ public:
     // The marks of PHP errors on the lines of each view's text.
     InkwellMarks& ErrorMarks() const { return *mMarks; }
 
+    // The most bytes of text the editor takes: an edit that would make more is refused, with a message.
+    // TextSizeLimit::kLargest; tests set less.
+    void SetLargestText(uint64_t bytes) { mLargestText = bytes; }
+
 signals:
     void TextChanged();
     // The host fills content with the pane's text (HTML for "Errors").
@@ -132,6 +137,8 @@ protected:
 private:
     void Modified(int position, int type, int length);
     void CompletePendingInsert();
+    // Empties an insert that would take the text past mLargestText, and says so once it is over.
+    void KeepWithinLargest(int length);
     void QueueAnnouncement();
     void LoadView(TextBlock& content, TabView& view);
     // The buffer holds a text that is not the saved one: its undo history is made to start at saved, one
@@ -182,6 +189,7 @@ private:
     bool mViewFlag = false;
     int mErrorsWidth = 0;
     bool mLoading = false;
+    uint64_t mLargestText = TextSizeLimit::kLargest;
     // An insert is announced before its bytes are in the buffer; they are read once it is complete.
     struct PendingInsert {
         size_t position = 0;

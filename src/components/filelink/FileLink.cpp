@@ -4,6 +4,7 @@
 #include "components/filelink/UploadPortal.h"
 #include "components/text/SafeFile.h"
 #include "components/text/TextBlock.h"
+#include "components/text/TextSizeLimit.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -153,6 +154,12 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block, const AfterRead&
     mLastFailed = false;
     if (info.FilePath().empty()) return false;
     if (info.IsRemote()) return ReadServerFile(info, block);
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(info.FilePath(), sizeError);
+    if (!sizeError && size > TextSizeLimit::kLargest) {
+        mLastFailed = true;
+        throw TextTooLarge(TextSizeLimit::TooLarge(info.FilePath(), size));
+    }
     bool read = false;
     // Off the window's thread: a 100 MB file takes a moment, and a network share may take many.
     Run("Reading " + info.FilePath(), [&](const TransferProgress& progress) {
@@ -165,6 +172,7 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block, const AfterRead&
         // exactly the bytes read.
         const std::optional<Stamp> before = LocalStamp(info.FilePath());
         read = block.LoadFromFile(info.FilePath(), watched);
+        RefuseLargeText(info.FilePath(), block);
         const std::optional<Stamp> after = LocalStamp(info.FilePath());
         if (read && before && before == after)
             mStamps[StampKey(info)] = *after;
@@ -190,6 +198,8 @@ bool FileLink::ReadServerFile(const FileInfo& info, TextBlock& block) {
     try {
         Run("Reading " + info.RemotePath(), [&](const TransferProgress& progress) {
             const RemoteStat stat = session->Stat(path);
+            if (stat.size > TextSizeLimit::kLargest)
+                throw TextTooLarge(TextSizeLimit::TooLarge(info.RemotePath(), stat.size));
             bytes = session->Download(path, progress, stat.size);
             if (bytes) mStamps[StampKey(info)] = {stat.size, stat.modified};
         });
@@ -199,7 +209,21 @@ bool FileLink::ReadServerFile(const FileInfo& info, TextBlock& block) {
     }
     if (!bytes) return false;
     block.LoadFromBytes(std::move(*bytes));
+    try {
+        RefuseLargeText(info.RemotePath(), block);
+    } catch (...) {
+        mLastFailed = true;
+        throw;
+    }
     return true;
+}
+
+void FileLink::RefuseLargeText(const std::string& name, TextBlock& block) {
+    // A file within the limit may still grow past it once decoded (UTF-16 of most scripts).
+    if (block.Size() <= TextSizeLimit::kLargest) return;
+    const uint64_t size = block.Size();
+    block.Reset(0);
+    throw TextTooLarge(TextSizeLimit::TooLarge(name, size, true));
 }
 
 std::string FileLink::ReadText(const std::string& path) {
@@ -286,17 +310,37 @@ bool FileLink::SaveServerFile(const FileInfo& info, TextBlock& block) {
     const std::string bytes = block.ToBytes();
     const std::string path = info.ServerFolder() + info.FileName();
     std::vector<std::string> notes;
-    Run("Saving " + info.RemotePath(), [&](const TransferProgress& progress) {
-        session->Upload(path, bytes, progress, &notes);
-        const RemoteStat stat = session->Stat(path);
-        mStamps[StampKey(info)] = {stat.size, stat.modified};
-    });
+    try {
+        Run("Saving " + info.RemotePath(), [&](const TransferProgress& progress) {
+            session->Upload(path, bytes, progress, &notes);
+            const RemoteStat stat = session->Stat(path);
+            mStamps[StampKey(info)] = {stat.size, stat.modified};
+        });
+    } catch (const NewFilesRefused&) {
+        if (!MayWriteInPlace(info)) return false;
+        Run("Saving " + info.RemotePath(), [&](const TransferProgress& progress) {
+            session->UploadInPlace(path, bytes, progress);
+            const RemoteStat stat = session->Stat(path);
+            mStamps[StampKey(info)] = {stat.size, stat.modified};
+        });
+    }
     // A server's way of doing things is said once per link, not on every save.
     for (const std::string& note : notes)
         if (mNotesShown.insert(note).second)
             mPlatform.MsgBox(mOwner, QString::fromStdString(note), MsgButtons::OK, MsgIcon::Information,
                              Platform::AppTitle());
     return true;
+}
+
+bool FileLink::MayWriteInPlace(const FileInfo& info) {
+    const std::string question =
+        "The folder of " + info.RemotePath() +
+        " does not allow new files, so Penwick cannot write a copy beside the file first.\n\nWrite " +
+        info.FileName() +
+        " in place instead? While it is written, a visitor may see a half-written file, and if the "
+        "connection breaks, the file stays cut short.";
+    return mPlatform.MsgBox(mOwner, QString::fromStdString(question), MsgButtons::YesNo, MsgIcon::Exclamation,
+                            Platform::AppTitle()) == MsgAnswer::Yes;
 }
 
 bool FileLink::ChangedByOthers(RemoteSession& session, const FileInfo& info) {

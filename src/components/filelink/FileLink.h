@@ -110,8 +110,12 @@ private:
                         const std::string& offeredName);
     void ShowLocalSaveDialog(const FileInfo& before, const std::string& offeredName);
     bool ReadServerFile(const FileInfo& info, TextBlock& block);
+    // Raises the message for text too large for a tab (and empties block) when block holds such text.
+    static void RefuseLargeText(const std::string& name, TextBlock& block);
     bool SaveServerFile(const FileInfo& info, TextBlock& block);
     bool ChangedByOthers(RemoteSession& session, const FileInfo& info);
+    // Asks whether a file whose folder refuses new files may be written in place, and what that risks.
+    bool MayWriteInPlace(const FileInfo& info);
 
     Platform& mPlatform;
     QWidget* mOwner;

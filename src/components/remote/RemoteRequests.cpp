@@ -223,6 +223,20 @@ CURLcode RemoteRequests::Send(const std::string& path, std::string_view bytes,
     });
 }
 
+CURLcode RemoteRequests::ProbeWrite(const std::string& path) {
+    std::string url = mAddress.UrlFor(path);
+    Source source{{}};
+    return mConnection.Perform([&](CURL* h) {
+        source.sent = 0;
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_APPEND, 1L);
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(0));
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &OnRead);
+        curl_easy_setopt(h, CURLOPT_READDATA, &source);
+    });
+}
+
 CURLcode RemoteRequests::Run(const std::vector<std::string>& commands) {
     std::string url = FolderUrl("/");
     // libcurl drops an FTP connection after any refused command: commands go marked as allowed to fail

@@ -29,6 +29,9 @@ public:
                        const std::function<bool(std::string_view)>& take, const TransferProgress& progress);
     // The server decides the new file's permissions.
     CURLcode Send(const std::string& path, std::string_view bytes, const TransferProgress& progress);
+    // Appends nothing to an existing file (APPE of no bytes): whether the server lets it be written,
+    // without changing it.
+    CURLcode ProbeWrite(const std::string& path);
     // Server commands, in order; the first one refused ends the request with CURLE_QUOTE_ERROR.
     CURLcode Run(const std::vector<std::string>& commands);
     CURLcode ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries);

@@ -4,6 +4,7 @@
 // Connect is reused by every later transfer; a dropped one is made again once, quietly. Synchronous and free
 // of Qt: the window side runs it off the user-interface thread. Failures raise a Failure whose description
 // names the server, the file and the cause.
+#include "components/base/Failure.h"
 #include "components/base/TransferProgress.h"
 #include "components/remote/HostTrust.h"
 #include "components/remote/ServerAddress.h"
@@ -41,6 +42,14 @@ struct RemoteStat {
     int permissions = -1;  // e.g. 0644; -1 unknown
 };
 
+// A save found the file's folder closed to new files: the server refused to create the temporary copy
+// beside a file that is there and may be written. Nothing on the server changed; UploadInPlace can still
+// write the file, at the risks it names.
+class NewFilesRefused : public Failure {
+public:
+    using Failure::Failure;
+};
+
 class RemoteSession {
 public:
     RemoteSession(ServerAddress address, Credentials credentials, HostTrust& trust);
@@ -75,6 +84,11 @@ public:
     // refuses a step the fallback is explicit and named in notes (for the user).
     void Upload(const std::string& path, std::string_view bytes, const TransferProgress& progress = {},
                 std::vector<std::string>* notes = nullptr);
+    // Writes the existing file itself, for a folder that refuses new files (after Upload raised
+    // NewFilesRefused): while it is written a reader may see part of it, and a broken connection leaves
+    // it cut short. Checks the size after and keeps the file's permissions.
+    void UploadInPlace(const std::string& path, std::string_view bytes,
+                       const TransferProgress& progress = {});
     void Delete(const std::string& path);
 
 private:

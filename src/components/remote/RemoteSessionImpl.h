@@ -33,8 +33,11 @@ struct RemoteSession::Impl {
     std::string StepCause(const std::string& step, CURLcode code) const;
     // FTP: creates temporary empty and takes all access from group and others before any byte arrives.
     // False, with a note, when the server cannot set permissions.
-    bool CreatePrivately(const std::string& temporary, const std::string& path,
+    bool CreatePrivately(const std::string& temporary, const std::string& path, const RemoteStat& target,
                          std::vector<std::string>* notes);
+    // When code is the server's refusal to create a file beside target, a file that is there: raises
+    // NewFilesRefused where the server lets target itself be written, else the plain Failure.
+    void RaiseIfNewFilesRefused(const std::string& path, const RemoteStat& target, CURLcode code);
     // Deletes the temporary copies of path that an earlier save left behind (one that was killed).
     void DeleteLeftovers(const std::string& path, const std::vector<RemoteListedEntry>& folder);
     // The file a save of path writes: path itself, or the file a link at path points to.

@@ -42,6 +42,7 @@ private:
 };
 
 const char* const kUnchanged = "the file on the server is unchanged";
+const char* const kCutShort = "the file on the server may be cut short";
 
 }  // namespace
 
@@ -58,9 +59,11 @@ void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
     TemporaryCopy copy([&impl, temporary] { impl.DeleteQuietly(temporary); });
     const int mode = target.exists && target.permissions >= 0 ? target.permissions & 07777 : -1;
     // A new file gets the server's default mode, as it would from any other program.
-    const bool privately = mode >= 0 && impl.CreatePrivately(temporary, path, notes);
+    const bool privately = mode >= 0 && impl.CreatePrivately(temporary, path, target, notes);
     CURLcode code = requests.Send(temporary, bytes, progress);
     if (code != CURLE_OK) {
+        // Without a mode the copy was not made beforehand: this store is the one that creates it.
+        if (mode < 0) impl.RaiseIfNewFilesRefused(path, target, code);
         std::string cause = impl.StepCause("store the temporary copy", code);
         requests.RaiseCallbackError();
         if (code == CURLE_ABORTED_BY_CALLBACK)
@@ -88,9 +91,56 @@ void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
     }
 }
 
+void RemoteSession::UploadInPlace(const std::string& requested, std::string_view bytes,
+                                  const TransferProgress& progress) {
+    if (mImpl->sftp) return mImpl->sftp->UploadInPlace(requested, bytes, progress);
+    Impl& impl = *mImpl;
+    RemoteRequests& requests = impl.requests;
+    RemoteStat target;
+    std::vector<RemoteListedEntry> folder;
+    const std::string path = impl.SaveTarget(requested, target, folder);
+    // Written in place only over a file that is there: a new one would need the folder's leave.
+    if (!target.exists)
+        throw Failure("Cannot save " + impl.FullPath(path) + ": it is no longer on the server.");
+    CURLcode code = requests.Send(path, bytes, progress);
+    if (code != CURLE_OK) {
+        std::string cause = impl.StepCause("store the file", code);
+        requests.RaiseCallbackError();
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            throw Failure(Sentences::Joined("Cancelled saving " + impl.FullPath(path), kCutShort));
+        throw Failure(Sentences::Joined("Cannot save " + impl.FullPath(path) + ": " + cause, kCutShort));
+    }
+    RemoteStat sent;
+    bool sizeKnown = false;
+    code = requests.Probe(path, sent, sizeKnown);
+    if (code != CURLE_OK || sent.size != bytes.size()) {
+        std::string cause = code != CURLE_OK ? impl.StepCause("check the file", code)
+                                             : "the server holds " + std::to_string(sent.size) + " of " +
+                                                   std::to_string(bytes.size()) + " bytes";
+        throw Failure(Sentences::Joined("Cannot save " + impl.FullPath(path) + ": " + cause, kCutShort));
+    }
+    // A server that stores by making the file anew gives it its default mode: set the old one again.
+    if (target.permissions >= 0) requests.Run({requests.ChmodCommand(path, target.permissions & 07777)});
+}
+
+void RemoteSession::Impl::RaiseIfNewFilesRefused(const std::string& path, const RemoteStat& target,
+                                                 CURLcode code) {
+    if (!target.exists) return;
+    // The server's own answer (over FTPS libcurl may report the store's end in other words).
+    const std::string reply = connection.Cause(code);
+    // 550 and 553: the server will not make a file of that name there (not a passing 4xx, not a full disk).
+    if (reply.rfind("550", 0) != 0 && reply.rfind("553", 0) != 0) return;
+    const std::string refusal = Sentences::Joined(
+        "Cannot save " + FullPath(path) + ": " + StepCause("create the temporary copy", code), kUnchanged);
+    // Writing in place is offered only where the server lets the file itself be written.
+    if (requests.ProbeWrite(path) != CURLE_OK) throw Failure(refusal);
+    throw NewFilesRefused(refusal);
+}
+
 bool RemoteSession::Impl::CreatePrivately(const std::string& temporary, const std::string& path,
-                                          std::vector<std::string>* notes) {
+                                          const RemoteStat& target, std::vector<std::string>* notes) {
     CURLcode code = requests.Send(temporary, {}, {});
+    if (code != CURLE_OK) RaiseIfNewFilesRefused(path, target, code);
     if (code != CURLE_OK)
         throw Failure(Sentences::Joined("Cannot save " + FullPath(path) + ": " +
                                             StepCause("create the temporary copy", code),

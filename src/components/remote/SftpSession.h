@@ -25,6 +25,7 @@ public:
                       const std::function<bool(std::string_view)>& take, const TransferProgress& progress);
     void Upload(const std::string& path, std::string_view bytes, const TransferProgress& progress,
                 std::vector<std::string>* notes);
+    void UploadInPlace(const std::string& path, std::string_view bytes, const TransferProgress& progress);
     void Delete(const std::string& path);
 
 private:
@@ -41,9 +42,14 @@ private:
     void FetchFromOnce(const std::string& path, uint64_t offset,
                        const std::function<bool(std::string_view)>& take, const TransferProgress& progress);
     // Writes bytes to a new file named temporary with the given permissions, made durable where the server
-    // can; answers the permissions the server gave it.
+    // can; answers the permissions the server gave it. opened turns true once the server opened the file.
     int SendOnce(const std::string& temporary, std::string_view bytes, const TransferProgress& progress,
-                 int permissions);
+                 int permissions, bool& opened);
+    // Whether the server lets path, a file that is there, be written; it stays unchanged.
+    bool MayWrite(const std::string& path);
+    // Sets the permissions a saved file had (permissions, -1 unknown) where the server gave it others.
+    void PutPermissionsBack(const std::string& path, const std::string& target, int permissions, int given,
+                            std::vector<std::string>* notes);
     void Replace(const std::string& temporary, const std::string& path, bool targetExists,
                  std::vector<std::string>* notes);
     // The file a save writes: the target of a symbolic link, so the link stays a link.

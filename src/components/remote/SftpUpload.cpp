@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kWriteChunk = 2 * 1024 * 1024;
 constexpr int kNewFilePermissions = 0644;
 constexpr const char* kUnchanged = "the file on the server is unchanged";
+constexpr const char* kCutShort = "the file on the server may be cut short";
 
 using SftpNames::Length;
 
@@ -47,44 +48,100 @@ void SftpSession::Upload(const std::string& path, std::string_view bytes, const 
     // while it is on its way.
     int creating = existing.permissions >= 0 ? (existing.permissions & 0777) : kNewFilePermissions;
     int given = -1;
+    bool opened = false;
     try {
-        Run([&] { given = SendOnce(temporary, bytes, progress, creating); });
+        Run([&] { given = SendOnce(temporary, bytes, progress, creating, opened); });
     } catch (const SftpCancelled&) {
         DeleteQuietly(temporary);
         throw Failure(Sentences::Joined("Cancelled saving " + FullPath(path), kUnchanged));
     } catch (const SftpError& error) {
         DeleteQuietly(temporary);
-        Raise("Cannot save", path,
-              SftpError{Sentences::Joined(error.cause, kUnchanged), error.status, error.dropped});
+        const SftpError unchanged{Sentences::Joined(error.cause, kUnchanged), error.status, error.dropped};
+        // Writing in place is offered only where the server lets the file itself be written.
+        if (!opened && existing.exists && error.status == LIBSSH2_FX_PERMISSION_DENIED && MayWrite(target))
+            throw NewFilesRefused("Cannot save " + FullPath(path) +
+                                  ": the server refused to create the temporary copy: " + unchanged.cause);
+        Raise("Cannot save", path, unchanged);
     } catch (...) {
         DeleteQuietly(temporary);
         throw;
     }
     Replace(temporary, target, existing.exists, notes);
-    if (!existing.exists || existing.permissions < 0 || given == existing.permissions) return;
+    if (existing.exists) PutPermissionsBack(path, target, existing.permissions, given, notes);
+}
+
+void SftpSession::UploadInPlace(const std::string& path, std::string_view bytes,
+                                const TransferProgress& progress) {
+    CheckName(path);
+    std::string target = path;
+    RemoteStat existing;
+    bool isFolder = false;
+    try {
+        Run([&] {
+            target = SaveTarget(path);
+            existing = Look(target, isFolder);
+        });
+    } catch (const SftpError& error) {
+        Raise("Cannot save", path, error);
+    }
+    if (isFolder) throw Failure("Cannot save " + FullPath(path) + ": there is a folder of that name.");
+    // Written in place only over a file that is there: a new one would need the folder's leave.
+    if (!existing.exists) throw Failure("Cannot save " + FullPath(path) + ": it is no longer on the server.");
+    int given = -1;
+    bool opened = false;
+    try {
+        Run([&] { given = SendOnce(target, bytes, progress, existing.permissions & 0777, opened); });
+    } catch (const SftpCancelled&) {
+        throw Failure(Sentences::Joined("Cancelled saving " + FullPath(path), kCutShort));
+    } catch (const SftpError& error) {
+        Raise("Cannot save", path,
+              SftpError{opened ? Sentences::Joined(error.cause, kCutShort) : error.cause, error.status,
+                        error.dropped});
+    }
+    PutPermissionsBack(path, target, existing.permissions, given, nullptr);
+}
+
+bool SftpSession::MayWrite(const std::string& path) {
+    try {
+        Run([&] {
+            // Opened for writing without truncating or creating: the file stays as it is.
+            SftpHandle handle(libssh2_sftp_open_ex(mConnection.Sftp(), path.c_str(), Length(path),
+                                                   LIBSSH2_FXF_WRITE, 0, LIBSSH2_SFTP_OPENFILE));
+            if (!handle) mConnection.Raise();
+        });
+        return true;
+    } catch (const SftpError&) {
+        return false;
+    }
+}
+
+void SftpSession::PutPermissionsBack(const std::string& path, const std::string& target, int permissions,
+                                     int given, std::vector<std::string>* notes) {
+    if (permissions < 0 || given == permissions) return;
     // The server's umask, or bits a new file cannot be made with (set-id, sticky): set them as they were.
     try {
         Run([&] {
             LIBSSH2_SFTP_ATTRIBUTES attributes{};
             attributes.flags = LIBSSH2_SFTP_ATTR_PERMISSIONS;
-            attributes.permissions = static_cast<unsigned long>(existing.permissions);
+            attributes.permissions = static_cast<unsigned long>(permissions);
             if (libssh2_sftp_stat_ex(mConnection.Sftp(), target.c_str(), Length(target), LIBSSH2_SFTP_SETSTAT,
                                      &attributes) != 0)
                 mConnection.Raise();
         });
     } catch (const SftpError&) {
         Note(notes, "The server would not set the permissions of " + FullPath(path) + " back to " +
-                        Octal(existing.permissions) + ".");
+                        Octal(permissions) + ".");
     }
 }
 
 int SftpSession::SendOnce(const std::string& temporary, std::string_view bytes,
-                          const TransferProgress& progress, int permissions) {
+                          const TransferProgress& progress, int permissions, bool& opened) {
     SftpPosixRename& extensions = mConnection.Extensions();
     SftpHandle handle(libssh2_sftp_open_ex(mConnection.Sftp(), temporary.c_str(), Length(temporary),
                                            LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LIBSSH2_FXF_TRUNC,
                                            permissions, LIBSSH2_SFTP_OPENFILE));
     if (!handle) mConnection.Raise();
+    opened = true;
     TellSftpProgress(progress, 0, bytes.size());
     size_t done = 0;
     while (done < bytes.size()) {

@@ -4,7 +4,8 @@ Binds 127.0.0.1 on a port the kernel picks and writes that port to --port-file o
 test fixture never has to guess a free port. Logins are logged to --log ("USER '...' logged in.").
 --upload-limit and --download-limit (bytes a second) make a slow server, for transfers that take a while.
 --idle-timeout drops a control connection idle for that many seconds; --read-only-folder (under the root)
-refuses stores, deletes and renames there; --no-chmod refuses SITE CHMOD everywhere.
+refuses stores, deletes and renames there; --no-new-files-folder (under the root) lets files there be
+written but refuses to make new ones (553); --no-chmod refuses SITE CHMOD everywhere.
 """
 import argparse
 import logging
@@ -19,6 +20,19 @@ except ImportError:
     sys.exit("pyftpdlib is missing: install the Debian package python3-pyftpdlib")
 
 
+def no_new_files_handler(folder):
+    """A handler that refuses to store a file in folder unless a file of that name is there already."""
+
+    class NoNewFilesHandler(FTPHandler):
+        def ftp_STOR(self, file, mode="w"):
+            if os.path.dirname(os.path.realpath(file)) == folder and not os.path.isfile(file):
+                self.respond("553 New files are not allowed in this folder.")
+                return
+            return FTPHandler.ftp_STOR(self, file, mode)
+
+    return NoNewFilesHandler
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("--root", "--user", "--password", "--log", "--port-file", "--banner"):
@@ -27,6 +41,7 @@ def main():
     parser.add_argument("--download-limit", type=int, default=0)
     parser.add_argument("--idle-timeout", type=int, default=0)
     parser.add_argument("--read-only-folder", default="")
+    parser.add_argument("--no-new-files-folder", default="")
     parser.add_argument("--no-chmod", action="store_true")
     args = parser.parse_args()
 
@@ -40,6 +55,10 @@ def main():
         os.makedirs(folder, exist_ok=True)
         authorizer.override_perm(args.user, folder, "elr", recursive=True)
     handler = FTPHandler
+    if args.no_new_files_folder:
+        folder = os.path.join(args.root, args.no_new_files_folder)
+        os.makedirs(folder, exist_ok=True)
+        handler = no_new_files_handler(os.path.realpath(folder))
     handler.authorizer = authorizer
     handler.banner = args.banner
     handler.permit_foreign_addresses = False
