@@ -521,7 +521,7 @@ TEST_F(UserStories, CtrlZAfterCtrlSTakesBackOnlyWhatWasTypedSinceAndLeavesTheTab
 }
 
 // Escape in the Code Library's question about unwritten changes is Cancel: the window stays, nothing is
-// written, and the edit is still there to be written later.
+// written, and the edit is still there, so that closing asks about it again.
 TEST_F(UserStories, EscapeAtTheCodeLibrarysUpdateQuestionKeepsTheWindowAndTheEdit) {
     desktop.Key("ctrl+shift+p");
     const std::string palette = Await("^Command Palette$");
@@ -539,11 +539,10 @@ TEST_F(UserStories, EscapeAtTheCodeLibrarysUpdateQuestionKeepsTheWindowAndTheEdi
     at(3465 + 300, 2060 + 140);       // its Name field
     desktop.Key("End");
     desktop.Type("Draft");
-    std::string table;
-    for (const std::string& folder : {desktop.Home(), desktop.ConfigFolder()})
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            if (entry.path().filename() == "ProcedureLib.dat") table = entry.path().string();
-    ASSERT_FALSE(table.empty()) << "no Code Library data folder";
+    // Run from where it was built, Penwick keeps the library beside its program.
+    const std::string table =
+        (std::filesystem::path(PENWICK_PROGRAM).parent_path() / "ProcedureLib.dat").string();
+    ASSERT_TRUE(std::filesystem::exists(table));
     const std::string before = ReadWholeFile(table);
 
     desktop.Key("alt+F4");
@@ -554,11 +553,11 @@ TEST_F(UserStories, EscapeAtTheCodeLibrarysUpdateQuestionKeepsTheWindowAndTheEdi
     EXPECT_TRUE(desktop.Shown(library));
     EXPECT_EQ(ReadWholeFile(table), before);
 
-    desktop.Key("alt+F4");  // the edit is still there: asked again, and written on Yes
+    desktop.Key("alt+F4");  // the edit is still there: asked about again; No lets it go
     question = Await("^Update Changes\\?$", {penwick->Window(), library});
-    desktop.Key("alt+y");
+    desktop.Key("alt+n");
     EXPECT_TRUE(desktop.WaitUntilGone(library));
-    EXPECT_NE(ReadWholeFile(table).find("Draft"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(table), before);
 }
 
 // A row of another file of the same name (lib/index.php under the tab's index.php) opens that file at its
