@@ -16,6 +16,8 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     FileLink& link = *t.File;
     EditDocument& d = *t.Document;
     const std::string pathBefore = link.GetFileInfo().FullPath();
+    // A file changed on disk shows its bar now, while the save asks whether to write over it.
+    NoticeDiskChange(n, false);
     // The view replays its edits on the block it is bound to, so syncing leaves the block holding exactly
     // the view's text; emptying the block first would lose the text the edits apply to.
     if (t.Modified == Yes) SyncTabText(t, *d.View());
@@ -39,6 +41,11 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     ForgetJournal(t);
     t.Modified = No;
     mTabsStrip->SetTabModified(n, false);
+    t.Disk.Settled();  // the file holds the tab's text now
+    if (n == mCurrentTab) {
+        ShowDiskBar();
+        SetStatusText(TabStatus(t));
+    }
     CheckSyntax(n);                                           // after the save, which it never holds up
     if (info.FullPath() != pathBefore) RememberRecent(info);  // a tab without a file asked where
     return true;
