@@ -541,7 +541,6 @@ TEST_F(UserStories, SavingATabOverAFileChangedOnDiskAsksAndEscapeKeepsTheOtherPr
         Active(penwick->Window());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the bar comes over the editor
-    if (getenv("PENWICK_E2E_SCREENSHOTS")) std::cerr << desktop.SaveScreenshot("disk-change-bar") << "\n";
     desktop.Key("ctrl+s");
     const std::string question = AwaitBox();
     desktop.Key("Escape");  // Cancel: nothing is written
