@@ -5,6 +5,7 @@
 #include "components/journal/TabJournal.h"
 #include "components/php/ErrorReportBuilder.h"
 #include "components/text/TextBlock.h"
+#include "documents/DiskWatch.h"
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,8 @@ struct TabRecord {
     std::shared_ptr<TabJournal> Journal;
     // What the status bar adds when the tab is shown (a recovered tab whose file changed since).
     std::string Notice;
+    // What became of the tab's local file on disk that the tab said and the user has not settled yet.
+    DiskWatch Disk;
     // What the syntax check of the last save found: rows at the top of the Errors pane.
     std::vector<ErrorRow> SyntaxErrors;
 };

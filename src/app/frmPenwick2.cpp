@@ -5,6 +5,7 @@
 #include "app/frmAbout.h"
 #include "components/base/Failure.h"
 #include "components/editor/CodeContainers.h"
+#include "components/editor/DiskChangeBar.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleRules.h"
 #include "components/editor/StyleSheet.h"
@@ -191,6 +192,10 @@ void frmPenwick2::ConnectEvents() {
     connect(mTabsStrip, &Tabs::TabModifiedQuery, this, &frmPenwick2::Tabs1_TabModifiedQuery,
             Qt::DirectConnection);
     connect(mInkwell, &Inkwell::TextChanged, this, [this] { Guarded([this] { Inkwell1_TextChanged(); }); });
+    connect(mInkwell->DiskBar(), &DiskChangeBar::ReloadChosen, this,
+            [this] { Guarded([this] { DiskBar_Reload(); }); });
+    connect(mInkwell->DiskBar(), &DiskChangeBar::KeepMineChosen, this,
+            [this] { Guarded([this] { DiskBar_KeepMine(); }); });
     connect(mInkwell, &Inkwell::DataDropped, this, [this](const QMimeData* data, int, int, int, int, int) {
         Guarded([=, this] { Inkwell1_DataDropped(data); });
     });
@@ -232,6 +237,7 @@ void frmPenwick2::AddKeyCommands() {
     auto step = [this](int by) {
         if (mTabCount == 0) return;
         SwitchToTab((mCurrentTab - 1 + by + mTabCount) % mTabCount + 1);
+        NoticeDiskChange(mCurrentTab, true);
     };
     AddKeyCommand("keyNextTab", "Next Tab",
                   {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
@@ -312,6 +318,15 @@ void frmPenwick2::showEvent(QShowEvent* event) {
         if (!mPlaceRestored) resize(Px(kInitialWidth) - frame.width(), Px(kInitialHeight) - frame.height());
     }
     Form_Resize();
+}
+
+void frmPenwick2::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Back from another program, which may have changed the file shown. Looked at once the activation is
+    // done, so that a reload's progress window does not come up in the middle of it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { NoticeDiskChangeOnReturn(); }); }, Qt::QueuedConnection);
 }
 
 void frmPenwick2::resizeEvent(QResizeEvent* event) {

@@ -76,7 +76,10 @@ public:
     // --- opening files (documents/frmPenwick2Opening.cpp) ---
     // Reads the file that the current tab's link names into the tab, as a new document of its kind. A read
     // the user cancels leaves the tab's text as it was and its link naming before.
-    void OpenIntoTab(const FileInfo& before = FileInfo());
+    // reloading: the tab's own file read again (it changed on disk); one that cannot be read leaves the
+    // tab as it was and says why in the status bar, and the file is not added to File > Recent. Answers
+    // whether the file's text is in the tab now.
+    bool OpenIntoTab(const FileInfo& before = FileInfo(), bool reloading = false);
     void mnuOpenNetwork_Click();
     void mnuOpenFromFTP_Click();
     // Opens each file a group file lists in a tab of its own, on the group's server.
@@ -98,6 +101,15 @@ public:
     void mnuOpenGroup_Click();
     void mnuSaveAsGroup_Click() {}
     void mnuToolsUploadPortal_Click();
+
+    // --- a local tab's file changed on disk by another program (documents/frmPenwick2DiskChanges.cpp) ---
+    // Looks whether tab n's file is still as the tab read or last wrote it. A changed file reloads into a
+    // tab without unsaved changes when mayReload (the tab is shown), keeping caret and scroll; a tab with
+    // changes shows the bar over the editor, as does a file that is gone.
+    void NoticeDiskChange(int32_t n, bool mayReload);
+    // The bar's two answers, for the current tab.
+    void DiskBar_Reload();
+    void DiskBar_KeepMine();
 
     // --- the journal of unsaved text (documents/frmPenwick2Journal.cpp) ---
     // Brings back, as changed tabs, the unsaved text that a Penwick which no longer runs left in the
@@ -177,6 +189,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Initialize();
@@ -192,6 +205,15 @@ private:
                            const std::function<void()>& run);
     void Form_Resize();
     void SetStatusText(const QString& text);
+    // What the status bar says of a tab shown: its file, then what the tab has to tell of it (a recovery,
+    // a file gone from disk).
+    QString TabStatus(const TabRecord& r) const;
+    // The file as it is on disk now read into the current tab, its caret and scroll kept.
+    void ReloadTab(int32_t n);
+    // Shows or hides the bar over the editor as the current tab's file on disk calls for.
+    void ShowDiskBar();
+    // What the current tab's file went through while the window was in the background.
+    void NoticeDiskChangeOnReturn();
     // Asks about every changed tab, the last first; false when the user cancelled one of the questions.
     bool AskToSaveChangedTabs();
     // Saves a tab's text through its own link; false when the user cancelled choosing where.
@@ -252,6 +274,7 @@ private:
     int32_t mTabCount = 0;
     int32_t mCurrentTab = 0;
     bool mSwitching = false;
+    bool mNoticingDisk = false;  // a look at the files on disk is under way (a reload shows progress)
     int32_t mAccentColor = 0;
     bool mLoaded = false;
     bool mUnloaded = false;

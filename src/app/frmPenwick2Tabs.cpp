@@ -72,11 +72,8 @@ void frmPenwick2::SwitchToTab(int32_t n) {
     mInkwell->SetViewState(r.ViewState[0], r.ViewState[1], r.ViewState[2], r.ViewState[3]);
     mInkwell->SetViewFlag(r.ViewFlag == Yes);
     SaveViewState(mCurrentTab);
-    const FileInfo& info = r.File->GetFileInfo();
-    QString status = QString::fromStdString(info.IsRemote() ? info.RemotePath() : info.FullPath());
-    if (!r.Notice.empty())
-        status += (status.isEmpty() ? QString() : QStringLiteral("  ")) + QString::fromStdString(r.Notice);
-    SetStatusText(status);
+    SetStatusText(TabStatus(r));
+    ShowDiskBar();  // the bar belongs to the tab it speaks of
     mTabsStrip->SetTabColor(r.Document->View()->ViewColor());
     mTabsStrip->SetTabAccentColor(mAccentColor);
     mTabsStrip->SetSelectedTab(mCurrentTab);
@@ -129,6 +126,7 @@ void frmPenwick2::DropTab(int32_t n, bool stripHandled) {
     } else {
         mTabsStrip->setVisible(false);
         mInkwell->setVisible(false);
+        ShowDiskBar();
         SetStatusText(QString());
     }
 }
@@ -186,6 +184,7 @@ void frmPenwick2::mnuNew_Click() {
 void frmPenwick2::Tabs1_TabSelected(int tab) {
     if (mSwitching) return;
     SwitchToTab(tab);
+    NoticeDiskChange(mCurrentTab, true);
 }
 
 void frmPenwick2::Tabs1_TabCloseRequested(int tab) {

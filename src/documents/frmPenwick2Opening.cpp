@@ -27,13 +27,13 @@ uint64_t LocalFileSize(const FileInfo& info) {
 }
 }  // namespace
 
-void frmPenwick2::OpenIntoTab(const FileInfo& before) {
+bool frmPenwick2::OpenIntoTab(const FileInfo& before, bool reloading) {
     WaitPointer wait(mPlatform, this);
     try {
         TabRecord& r = Tab(mCurrentTab);
         FileLink& link = *r.File;
         const FileInfo info = link.GetFileInfo();
-        if (!link.IsConnected() && info.IsRemote()) return;
+        if (!link.IsConnected() && info.IsRemote()) return false;
         std::string unreadable;
         bool read = false;
         std::shared_ptr<EditDocument> fresh;
@@ -56,20 +56,30 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
             // The user stopped the read: the tab keeps the text and the file it had, and nothing is said.
             mCodeContainers->RemoveDocument(d.Index());
             link.SetFileInfo(before);
-            return;
+            return false;
         } catch (const TextTooLarge& refusal) {
             // Refused before its text reached the editor: the tab keeps the text and the file it had.
             mCodeContainers->RemoveDocument(d.Index());
             link.SetFileInfo(before);
             mPlatform.ShowFailure(this, QString::fromStdString(refusal.what()));
-            return;
+            return false;
         } catch (const std::exception& failure) {
             unreadable = failure.what();
+        }
+        if (reloading && (!read || !unreadable.empty())) {
+            // The tab keeps the text it shows, and goes on naming its file.
+            mCodeContainers->RemoveDocument(d.Index());
+            link.SetFileInfo(info);
+            SetStatusText(QString::fromStdString(
+                "Could not reload " + info.FileName() + ": " +
+                (unreadable.empty() ? std::string("it is no longer there.") : unreadable)));
+            return false;
         }
         if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
         r.Document = fresh;
         r.ErrorReport.reset();  // the errors listed were the previous file's
         r.SyntaxErrors.clear();
+        r.Disk.Settled();  // the tab holds the file as it is now
         if (!unreadable.empty()) {
             // The file is there but was not read: the tab must not name it, or saving the empty tab
             // would write nothing over the file.
@@ -85,11 +95,13 @@ void frmPenwick2::OpenIntoTab(const FileInfo& before) {
         ForgetJournal(r);  // the tab holds the file's text now
         r.Modified = No;
         mTabsStrip->Refresh();
-        if (read && unreadable.empty()) RememberRecent(info);
+        if (read && unreadable.empty() && !reloading) RememberRecent(info);
         if (!unreadable.empty()) mPlatform.ShowFailure(this, QString::fromStdString(unreadable));
+        return read && unreadable.empty();
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
     }
+    return false;
 }
 
 void frmPenwick2::mnuOpenNetwork_Click() {

@@ -18,6 +18,8 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     EditDocument& d = *t.Document;
     const std::string pathBefore = link.GetFileInfo().FullPath();
     mInkwell->AnnounceEdits();  // edits not yet announced belong to the text being saved
+    // A file changed on disk shows its bar now, while the save asks whether to write over it.
+    NoticeDiskChange(n, false);
     // The view replays its edits on the block it is bound to, so syncing leaves the block holding exactly
     // the view's text; emptying the block first would lose the text the edits apply to.
     if (t.Modified == Yes) SyncTabText(t, *d.View());
@@ -47,6 +49,11 @@ bool frmPenwick2::SaveTab(int32_t& n) {
 
 void frmPenwick2::MarkTabSaved(int32_t n, uint64_t editsSaved) {
     TabRecord& t = Tab(n);
+    t.Disk.Settled();  // the file holds what the tab wrote
+    if (n == mCurrentTab) {
+        ShowDiskBar();
+        SetStatusText(TabStatus(t));
+    }
     // The save point goes where the written text is, so that undo stops there and coming back to it by
     // undo or redo leaves the tab unchanged. Edited while it was written, the tab stays changed.
     if (!mInkwell->MarkSaved(*t.Document->View(), editsSaved)) return;

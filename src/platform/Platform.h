@@ -16,7 +16,7 @@ class QWidget;
 // Work that may take long: a transfer, a large file, the index builder.
 using LongWork = std::function<void(const TransferProgress&)>;
 
-enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, YesCancel };
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
 enum class MsgAnswer { OK, Cancel, Yes, No, Retry };
 enum class MousePointer { Default, Hourglass };

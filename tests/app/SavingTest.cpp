@@ -40,11 +40,13 @@ TEST_F(Saving, SaveTabWritesTheEditedTextAndAnUnchangedTabAgain) {
     EXPECT_FALSE(MarkedChanged(1));
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
 
+    EXPECT_TRUE(platform.boxes.empty());
     WriteFile("page.txt", "changed by someone else");
-    window->mnuSave_Click();  // unchanged: written again all the same
+    platform.AnswerMsgBox(MsgAnswer::Yes);  // the file changed since the save: asked first
+    window->mnuSave_Click();                // unchanged: written again all the same
     EXPECT_EQ(ReadFile(path), "new one\r\ntwo\r\n");
     EXPECT_FALSE(MarkedChanged(1));
-    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_EQ(platform.boxes.size(), 1u);
 }
 
 TEST_F(Saving, AFailedWriteLeavesTheTabChangedAndSaysWhy) {

@@ -619,3 +619,70 @@ TEST_F(UserStories, AFolderClosedToNewFilesAsksBeforeThePageIsWrittenInPlace) {
     ASSERT_TRUE(desktop.WaitUntilGone(question));
     EXPECT_TRUE(FileBecomes(root + "/shut/page.php", "MARK<?php echo 1;\n"));
 }
+
+namespace {
+// Another program on the desktop takes the keyboard, so that Penwick is in the background; gone with the
+// object.
+class OtherProgram {
+public:
+    OtherProgram(Desktop& desktop, const std::string& folder)
+        : mProgram({"/usr/bin/xmessage", "-title", "Another program", "Another program has the keyboard."},
+                   folder + "/xmessage.log") {
+        mWindow = desktop.WaitForWindow("^Another program$");
+        desktop.Xdotool({"windowactivate", "--sync", mWindow});
+    }
+    const std::string& Window() const { return mWindow; }
+
+private:
+    Subprocess mProgram;
+    std::string mWindow;
+};
+}  // namespace
+
+TEST_F(UserStories, AFileRewrittenWhilePenwickIsInTheBackgroundShowsItsNewText) {
+    const std::string path = desktop.PathOf("page.html");
+    WriteWholeFile(path, "<p>old</p>\n");
+    OpenLocalFile(path);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    {
+        OtherProgram other(desktop, desktop.PathOf(""));
+        Active(other.Window());
+        WriteWholeFile(path, "<p>from git checkout</p>\n");  // as `git checkout` does
+        desktop.Xdotool({"windowactivate", "--sync", penwick->Window()});
+        Active(penwick->Window());
+    }
+    // The tab holds the new text: what is typed goes before it, and the save asks nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.Type("X");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(path, "X<p>from git checkout</p>\n"));
+    EXPECT_TRUE(desktop.Windows(kBoxTitle).empty());
+}
+
+TEST_F(UserStories, SavingATabOverAFileChangedOnDiskAsksAndEscapeKeepsTheOtherProgramsBytes) {
+    const std::string path = desktop.PathOf("style.css");
+    WriteWholeFile(path, "p { }\n");
+    OpenLocalFile(path);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("mine ");
+    {
+        OtherProgram other(desktop, desktop.PathOf(""));
+        Active(other.Window());
+        WriteWholeFile(path, "p { color: red; }\n");
+        desktop.Xdotool({"windowactivate", "--sync", penwick->Window()});
+        Active(penwick->Window());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the bar comes over the editor
+    desktop.Key("ctrl+s");
+    const std::string question = AwaitBox();
+    desktop.Key("Escape");  // Cancel: nothing is written
+    ASSERT_TRUE(desktop.WaitUntilGone(question));
+    Active(penwick->Window());
+    EXPECT_EQ(ReadWholeFile(path), "p { color: red; }\n");
+
+    desktop.Key("alt+k");  // Keep mine, on the bar: the next save writes without asking
+    desktop.Type("!");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(path, "mine !p { }\n"));
+    EXPECT_TRUE(desktop.Windows(kBoxTitle).empty());
+}

@@ -1,5 +1,6 @@
 #include "components/editor/Inkwell.h"
 
+#include "components/editor/DiskChangeBar.h"
 #include "components/editor/EditDocument.h"
 #include "components/editor/EditorSearch.h"
 #include "components/editor/ErrorRowsView.h"
@@ -128,7 +129,8 @@ Inkwell::Inkwell(Platform& platform, QWidget* parent)
     : QWidget(parent), mPlatform(platform), mEditor((InstallPlainEditorAccessible(), new InkwellEditor)),
       mErrors(new ErrorRowsView), mErrorsButton(new QToolButton), mSplitter(new QSplitter(Qt::Horizontal)),
       mSearch(std::make_unique<EditorSearch>(*mEditor, platform, this)),
-      mReplaceBar(new ReplaceBar(*mSearch)), mLexers(std::make_unique<InkwellLexers>()) {
+      mReplaceBar(new ReplaceBar(*mSearch)), mDiskBar(new DiskChangeBar),
+      mLexers(std::make_unique<InkwellLexers>()) {
     BuildLayout();
     ConfigureEditor();
     mBuffers = std::make_unique<InkwellBuffers>(*mEditor);
@@ -144,7 +146,8 @@ Inkwell::~Inkwell() {
     // The child widgets outlive this body: QWidget's destructor deletes them, and the editor losing focus
     // on the way still signals. No slot of an Inkwell that is half gone may run then.
     for (QObject* child : {static_cast<QObject*>(mEditor), static_cast<QObject*>(mErrors),
-                           static_cast<QObject*>(mErrorsButton), static_cast<QObject*>(mReplaceBar)})
+                           static_cast<QObject*>(mErrorsButton), static_cast<QObject*>(mReplaceBar),
+                           static_cast<QObject*>(mDiskBar)})
         child->disconnect(this);
     // The buffers go while the editor that made them is still there.
     mBuffers.reset();
@@ -183,6 +186,7 @@ void Inkwell::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(mDiskBar);
     layout->addWidget(mReplaceBar);
     layout->addWidget(mSplitter, 1);
     layout->addWidget(bar);

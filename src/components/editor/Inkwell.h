@@ -27,6 +27,7 @@ class QSplitter;
 class ErrorRowsView;
 class QToolButton;
 class ReplaceBar;
+class DiskChangeBar;
 class TabView;
 class TextBlock;
 struct StyleRules;
@@ -108,6 +109,8 @@ public:
     ErrorRowsView* ErrorsPane() const { return mErrors; }
     QToolButton* ErrorsButton() const { return mErrorsButton; }
     ReplaceBar* Replacer() const { return mReplaceBar; }
+    // The bar that says the shown tab's file changed on disk; the host opens and closes it.
+    DiskChangeBar* DiskBar() const { return mDiskBar; }
     // Completion of function names and their call tips in PHP tabs; the host gives it its words.
     InkwellCompletion& Completion() const { return *mCompletion; }
     // The marks of PHP errors on the lines of each view's text.
@@ -180,6 +183,7 @@ private:
     QSplitter* mSplitter;
     std::unique_ptr<EditorSearch> mSearch;
     ReplaceBar* mReplaceBar;
+    DiskChangeBar* mDiskBar;
     TabView* mView = nullptr;
     std::shared_ptr<EditDocument> mDocument;
     void* mBlankBuffer = nullptr;  // shown when no view is attached

@@ -278,6 +278,7 @@ bool FileLink::SaveFile(const FileInfo& info, TextBlock& block) {
         if (target.IsRemote()) {
             saved = SaveServerFile(target, block);
         } else {
+            if (!MayOverwriteLocal(target)) return false;
             // Raised inside the work, so that one stopped by Cancel comes back as Cancelled.
             Run("Saving " + target.FilePath(), [&](const TransferProgress& progress) {
                 saved = block.SaveToFile(target.FilePath(), progress);
@@ -341,6 +342,20 @@ bool FileLink::MayWriteInPlace(const FileInfo& info) {
         "connection breaks, the file stays cut short.";
     return mPlatform.MsgBox(mOwner, QString::fromStdString(question), MsgButtons::YesNo, MsgIcon::Exclamation,
                             Platform::AppTitle()) == MsgAnswer::Yes;
+}
+
+bool FileLink::MayOverwriteLocal(const FileInfo& info) {
+    const std::optional<Stamp> known = KnownStamp(info);
+    const std::optional<Stamp> now = LocalStamp(info.FullPath());
+    // A file never read or written here, one as it was, and one gone (the save makes it again) are
+    // written without a question.
+    if (!known || !now || *now == *known) return true;
+    const MsgAnswer answer = mPlatform.MsgBox(
+        mOwner,
+        QString::fromStdString(info.FullPath() +
+                               " changed on disk since you opened it.\n\nOverwrite it with your version?"),
+        MsgButtons::YesCancel, MsgIcon::Exclamation, Platform::AppTitle());
+    return answer == MsgAnswer::Yes;
 }
 
 bool FileLink::ChangedByOthers(RemoteSession& session, const FileInfo& info) {

@@ -59,7 +59,7 @@ public:
     using AfterRead = std::function<void(const TransferProgress&)>;
     bool ReadFile(const FileInfo& info, TextBlock& block, const AfterRead& then = {});
     // Stores the block as the described file. False when nothing was written because the user said no
-    // or cancelled (where to save, or overwriting a file someone else changed on the server).
+    // or cancelled (where to save, or overwriting a file someone else changed on disk or on the server).
     bool SaveFile(const FileInfo& info, TextBlock& block);
     // Stores text (which came from block) as the link's current file.
     bool SaveText(const std::string& text, TextBlock& block);
@@ -116,6 +116,9 @@ private:
     bool ChangedByOthers(RemoteSession& session, const FileInfo& info);
     // Asks whether a file whose folder refuses new files may be written in place, and what that risks.
     bool MayWriteInPlace(const FileInfo& info);
+    // Whether a local file may be written: one that changed since it was read or written here only
+    // when the user says yes.
+    bool MayOverwriteLocal(const FileInfo& info);
 
     Platform& mPlatform;
     QWidget* mOwner;
