@@ -75,11 +75,19 @@ public:
 
     // --- opening files (documents/frmPenwick2Opening.cpp) ---
     // Reads the file that the current tab's link names into the tab, as a new document of its kind. A read
-    // the user cancels leaves the tab's text as it was and its link naming before.
+    // the user cancels, or one that fails (said in a message), leaves the tab's text as it was and its link
+    // naming before; a file that is not there opens empty, named, and its first save makes it.
     // reloading: the tab's own file read again (it changed on disk); one that cannot be read leaves the
     // tab as it was and says why in the status bar, and the file is not added to File > Recent. Answers
-    // whether the file's text is in the tab now.
+    // whether the tab holds the file now.
     bool OpenIntoTab(const FileInfo& before = FileInfo(), bool reloading = false);
+    // Shows the tab that has info open already; otherwise opens info in a new tab (or, with reuseBlank,
+    // in the current tab while it is the empty tab Penwick starts with) through link, given, or the tab's
+    // own. A file that cannot be read leaves no tab behind. Answers whether info is shown.
+    bool OpenInOwnTab(const FileInfo& info, const std::shared_ptr<FileLink>& link = nullptr,
+                      bool reuseBlank = false);
+    // Shows tab n, whose file the user asked to open.
+    void ShowOpenTab(int32_t n);
     void mnuOpenNetwork_Click();
     void mnuOpenFromFTP_Click();
     // Opens each file a group file lists in a tab of its own, on the group's server.
@@ -227,6 +235,8 @@ private:
     // Takes tab n away without asking.
     void DropTab(int32_t n, bool stripHandled);
     QString SaveQuestion(int32_t n);
+    // How questions name tab n: its file's name, or "untitled (tab n)".
+    std::string TabName(int32_t n);
     template <class... A> void On(QAction* action, void (frmPenwick2::*handler)(A...));
     void OpenJournal();
     TabIdentity IdentityOf(const TabRecord& r) const;
@@ -246,8 +256,10 @@ private:
     // server file over the connection its saved site and the keychain make, else after asking.
     Reopened Reopen(const RememberedFile& file);
     RememberedFile Remember(const FileInfo& info) const;
-    // The tab whose file is remembered by this path, or 0.
-    int32_t TabOfFile(const std::string& rememberedPath) const;
+    // The tab that has file open (see SameFile), or 0: every way of opening asks it first.
+    int32_t TabOfFile(const FileInfo& file) const;
+    // The file a remembered one names now: a server file on the server its saved site says.
+    FileInfo RememberedInfo(const RememberedFile& file) const;
     // Whether tab n is the empty, unchanged tab without a file that Penwick starts with.
     bool IsBlankTab(int32_t n);
     // Puts tab n's caret and first line where the session had them, when its text has that line.

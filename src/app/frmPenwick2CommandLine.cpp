@@ -2,7 +2,6 @@
 // each opens in a tab of its own as Open From Network and Open From FTP open them, and the window comes
 // to the front.
 #include "app/frmPenwick2.h"
-#include "components/editor/EditDocument.h"
 #include "components/filelink/FileLink.h"
 
 #include <QThread>
@@ -36,39 +35,27 @@ void frmPenwick2::OpenTargets(const std::vector<LaunchTarget>& targets) {
 }
 
 void frmPenwick2::OpenTarget(const LaunchTarget& target) {
+    FileInfo info;
+    if (target.remote)
+        info.SetServerFile(target.server, target.serverPath);
+    else
+        info.SetFullPath(target.localPath);  // one not there yet opens empty, named, made by its first save
     // A file open already (brought back with its unsaved text, or handed over twice) is shown, not opened
     // a second time beside itself.
-    FileInfo asked;
-    if (target.remote)
-        asked.SetServerFile(target.server, target.serverPath);
-    else
-        asked.SetFullPath(target.localPath);
-    if (const int32_t open = TabOfFile(asked.IsRemote() ? asked.RemotePath() : asked.FullPath()); open > 0) {
-        SwitchToTab(open);
+    if (const int32_t open = TabOfFile(info); open > 0) {
+        ShowOpenTab(open);
+        return;
+    }
+    const std::shared_ptr<FileLink> link = NewFileLink();
+    // The saved site and the keychain connect it quietly; otherwise the connection dialog asks.
+    if (target.remote && !link->ConnectTo(target.server, true)) {
+        SetStatusText(
+            QStringLiteral("Not opened: %1 (not connected to %2)")
+                .arg(QString::fromStdString(target.Text()), QString::fromStdString(target.server.Display())));
         return;
     }
     // The empty tab Penwick starts with takes the first file, as it takes recovered text.
-    const bool reuse = mTabCount == 1 && Tab(1).Modified == No && !Tab(1).File->GetFileInfo().NamesFile() &&
-                       Tab(1).Document->Content().Size() == 0;
-    if (!reuse) AddTab();
-    FileLink& link = *Tab(mCurrentTab).File;
-    FileInfo info;
-    if (target.remote) {
-        info.SetServerFile(target.server, target.serverPath);
-        // The saved site and the keychain connect it quietly; otherwise the connection dialog asks.
-        if (!link.ConnectTo(target.server, true)) {
-            if (!reuse) DropTab(mCurrentTab, false);
-            SetStatusText(QStringLiteral("Not opened: %1 (not connected to %2)")
-                              .arg(QString::fromStdString(target.Text()),
-                                   QString::fromStdString(target.server.Display())));
-            return;
-        }
-    } else {
-        // A file that is not there yet opens empty, named, and is made by its first save.
-        info.SetFullPath(target.localPath);
-    }
-    link.SetFileInfo(info);
-    OpenIntoTab();
+    OpenInOwnTab(info, link, mTabCount == 1);
 }
 
 void frmPenwick2::BringToFront() {

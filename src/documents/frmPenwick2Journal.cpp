@@ -136,7 +136,7 @@ int frmPenwick2::RecoverJournals() {
 bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::string& why) {
     const TabIdentity identity = TabIdentity::FromJournal(orphan.identity);
     // A file the last session opened again takes its recovered text: it is not opened twice.
-    const int32_t open = identity.file.NamesFile() ? TabOfFile(Remember(identity.file).path) : 0;
+    const int32_t open = identity.file.NamesFile() ? TabOfFile(identity.file) : 0;
     const bool merge = open > 0 && Tab(open).Modified == No;
     // The empty tab Penwick starts with takes the first recovered text.
     const bool reuse = !merge && first && mTabCount == 1 && Tab(1).Modified == No &&

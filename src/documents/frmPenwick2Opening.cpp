@@ -33,7 +33,6 @@ bool frmPenwick2::OpenIntoTab(const FileInfo& before, bool reloading) {
         TabRecord& r = Tab(mCurrentTab);
         FileLink& link = *r.File;
         const FileInfo info = link.GetFileInfo();
-        if (!link.IsConnected() && info.IsRemote()) return false;
         std::string unreadable;
         bool read = false;
         std::shared_ptr<EditDocument> fresh;
@@ -46,12 +45,8 @@ bool frmPenwick2::OpenIntoTab(const FileInfo& before, bool reloading) {
         if (loader) fill = [&](const TransferProgress& progress) { loader->Fill(d.Content(), progress); };
         try {
             read = link.ReadFile(info, d.Content(), fill);
-            if (!read) {
-                if (link.LastOperationFailed())
-                    unreadable = d.Content().LastError();
-                else if (info.IsRemote())
-                    d.Content().AddText("File Not Found: '" + info.FilePath() + "'");
-            }
+            // Not there: the tab opens empty and named, and its first save makes the file.
+            if (!read && link.LastOperationFailed()) unreadable = d.Content().LastError();
         } catch (const Cancelled&) {
             // The user stopped the read: the tab keeps the text and the file it had, and nothing is said.
             mCodeContainers->RemoveDocument(d.Index());
@@ -75,17 +70,19 @@ bool frmPenwick2::OpenIntoTab(const FileInfo& before, bool reloading) {
                 (unreadable.empty() ? std::string("it is no longer there.") : unreadable)));
             return false;
         }
+        if (!unreadable.empty()) {
+            // The file is there but was not read: nothing of it becomes the tab's text, and the tab keeps
+            // naming what it named, so that no save writes that text over the file.
+            mCodeContainers->RemoveDocument(d.Index());
+            link.SetFileInfo(before);
+            mPlatform.ShowFailure(this, QString::fromStdString(unreadable));
+            return false;
+        }
         if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
         r.Document = fresh;
         r.ErrorReport.reset();  // the errors listed were the previous file's
         r.SyntaxErrors.clear();
         r.Disk.Settled();  // the tab holds the file as it is now
-        if (!unreadable.empty()) {
-            // The file is there but was not read: the tab must not name it, or saving the empty tab
-            // would write nothing over the file.
-            d.Content().Reset(0);
-            link.SetFileInfo(FileInfo());
-        }
         d.Rebuild();
         d.View()->Bind(&d.Content(), 0, "");
         if (loader) mInkwell->AdoptLoaded(*loader, *d.View());
@@ -95,13 +92,36 @@ bool frmPenwick2::OpenIntoTab(const FileInfo& before, bool reloading) {
         ForgetJournal(r);  // the tab holds the file's text now
         r.Modified = No;
         mTabsStrip->Refresh();
-        if (read && unreadable.empty() && !reloading) RememberRecent(info);
-        if (!unreadable.empty()) mPlatform.ShowFailure(this, QString::fromStdString(unreadable));
-        return read && unreadable.empty();
+        if (read && !reloading) RememberRecent(info);
+        return true;
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
+        return false;
+    }
+}
+
+bool frmPenwick2::OpenInOwnTab(const FileInfo& info, const std::shared_ptr<FileLink>& link, bool reuseBlank) {
+    if (const int32_t open = TabOfFile(info); open > 0) {
+        ShowOpenTab(open);
+        return true;
+    }
+    const int32_t shownBefore = mCurrentTab;
+    const bool added = !(reuseBlank && IsBlankTab(mCurrentTab));
+    if (added) AddTab();
+    if (link) Tab(mCurrentTab).File = link;
+    Tab(mCurrentTab).File->SetFileInfo(info);
+    if (OpenIntoTab()) return true;
+    // Not opened: no tab is left behind, and the tab that was shown is shown again.
+    if (added) {
+        DropTab(mCurrentTab, false);
+        if (shownBefore > 0 && shownBefore <= mTabCount) SwitchToTab(shownBefore);
     }
     return false;
+}
+
+void frmPenwick2::ShowOpenTab(int32_t n) {
+    SwitchToTab(n);
+    RememberRecent(Tab(n).File->GetFileInfo());  // opened again, as far as the user can tell
 }
 
 void frmPenwick2::mnuOpenNetwork_Click() {
@@ -115,11 +135,9 @@ void frmPenwick2::mnuOpenNetwork_Click() {
     }
     const QString chosen = mPlatform.FileDialog(this, request);
     if (chosen.isEmpty()) return;
-    AddTab();
     FileInfo info;
     info.SetFullPath(chosen.toStdString());
-    Tab(mCurrentTab).File->SetFileInfo(info);
-    OpenIntoTab();
+    OpenInOwnTab(info);
 }
 
 void frmPenwick2::Inkwell1_DataDropped(const QMimeData* data) {
@@ -128,11 +146,9 @@ void frmPenwick2::Inkwell1_DataDropped(const QMimeData* data) {
         if (!data || !data->hasUrls()) return;
         for (const QUrl& url : data->urls()) {
             if (!url.isLocalFile()) continue;
-            AddTab();
             FileInfo info;
             info.SetFullPath(url.toLocalFile().toStdString());
-            Tab(mCurrentTab).File->SetFileInfo(info);
-            OpenIntoTab();
+            OpenInOwnTab(info);
         }
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
@@ -144,7 +160,7 @@ void frmPenwick2::mnuOpenFromFTP_Click() {
     if (mCurrentTab == 0) mnuNew_Click();
     FileLink& link = *Tab(mCurrentTab).File;
     std::string a, b;
-    if (!link.IsConnected()) link.Connect(a, b);
+    if (!link.StayConnected()) link.Connect(a, b);
     if (!link.IsConnected()) return;
     FileInfoGuard before(link);
     mInfoBeforeOpen = before.Before();
@@ -155,13 +171,15 @@ void frmPenwick2::mnuOpenFromFTP_Click() {
         LoadGroup();
         return;
     }
-    // The chosen file replaces the tab's text: changes to it are offered a save first, to their own file.
-    TabRecord& r = Tab(mCurrentTab);
-    if (r.Modified == Yes) {
-        before.Restore();
-        if (!MayDropChanges(mCurrentTab)) return;
-        link.SetFileInfo(chosen);
+    // A file open already is shown in its tab; this tab stays as it was.
+    before.Restore();
+    if (const int32_t open = TabOfFile(chosen); open > 0) {
+        ShowOpenTab(open);
+        return;
     }
+    // The chosen file replaces the tab's text: changes to it are offered a save first, to their own file.
+    if (Tab(mCurrentTab).Modified == Yes && !MayDropChanges(mCurrentTab)) return;
+    link.SetFileInfo(chosen);
     before.Keep();
     OpenIntoTab(before.Before());
 }
@@ -175,15 +193,18 @@ void frmPenwick2::LoadGroup() {
         // text over the group file.
         link.SetFileInfo(mInfoBeforeOpen);
         TextBlock list;
-        if (!link.ReadFile(group, list)) throw Failure("File Not Found: '" + group.FilePath() + "'");
+        if (!link.ReadFile(group, list))
+            throw Failure("Cannot open " + group.FilePath() + ": it is not there.");
         for (const std::string& path : FileGroup::Entries(list, group.ServerFolder())) {
-            AddTab();
-            FileLink& tabLink = *Tab(mCurrentTab).File;
-            tabLink.ConnectTo(group.Server());
             FileInfo info;
             info.SetServerFile(group.Server(), path);
-            tabLink.SetFileInfo(info);
-            OpenIntoTab();
+            if (const int32_t open = TabOfFile(info); open > 0) {
+                ShowOpenTab(open);
+                continue;
+            }
+            const std::shared_ptr<FileLink> tabLink = NewFileLink();
+            tabLink->ConnectTo(group.Server());
+            OpenInOwnTab(info, tabLink);
         }
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));

@@ -3,6 +3,7 @@
 // Reopening goes the way Open From FTP and Open From Network go, through a tab's file link.
 #include "app/frmPenwick2.h"
 #include "components/editor/Inkwell.h"
+#include "documents/SameFile.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
@@ -33,13 +34,26 @@ RememberedFile frmPenwick2::Remember(const FileInfo& info) const {
     return file;
 }
 
-int32_t frmPenwick2::TabOfFile(const std::string& rememberedPath) const {
-    for (int32_t n = 1; n <= mTabCount; ++n) {
-        const FileInfo& info = mTabs[static_cast<size_t>(n - 1)].File->GetFileInfo();
-        if (info.NamesFile() && (info.IsRemote() ? info.RemotePath() : info.FullPath()) == rememberedPath)
-            return n;
-    }
+int32_t frmPenwick2::TabOfFile(const FileInfo& file) const {
+    for (int32_t n = 1; n <= mTabCount; ++n)
+        if (SameFile(mTabs[static_cast<size_t>(n - 1)].File->GetFileInfo(), file)) return n;
     return 0;
+}
+
+FileInfo frmPenwick2::RememberedInfo(const RememberedFile& file) const {
+    FileInfo info;
+    if (!file.onServer) {
+        info.SetFullPath(file.path);
+        return info;
+    }
+    ServerAddress server;
+    std::string path;
+    if (!ServerAddress::Parse(file.path, server, path)) return info;
+    // The saved site says where and as whom to connect now.
+    if (!file.site.empty() && mLinkServices.site)
+        if (const std::optional<ServerAddress> site = mLinkServices.site(file.site)) server = *site;
+    info.SetServerFile(server, path);
+    return info;
 }
 
 bool frmPenwick2::IsBlankTab(int32_t n) {
@@ -50,21 +64,15 @@ bool frmPenwick2::IsBlankTab(int32_t n) {
 }
 
 frmPenwick2::Reopened frmPenwick2::Reopen(const RememberedFile& file) {
-    FileInfo info;
+    const FileInfo info = RememberedInfo(file);
+    if (!info.NamesFile()) return Reopened::Gone;
     const std::shared_ptr<FileLink> link = NewFileLink();
-    if (!file.onServer) {
-        info.SetFullPath(file.path);
+    if (!info.IsRemote()) {
         std::error_code error;
         // A file that cannot be looked at (a folder without access) is not called gone: opening says why.
         if (!std::filesystem::exists(file.path, error) && !error) return Reopened::Gone;
     } else {
-        ServerAddress server;
-        std::string path;
-        if (!ServerAddress::Parse(file.path, server, path)) return Reopened::Gone;
-        // The saved site says where and as whom to connect now.
-        if (!file.site.empty() && mLinkServices.site)
-            if (const std::optional<ServerAddress> site = mLinkServices.site(file.site)) server = *site;
-        info.SetServerFile(server, path);
+        const ServerAddress& server = info.Server();
         link->SetFileInfo(info);
         // Quietly with what this run or the keychain knows; otherwise the connection dialog asks, filled in.
         if (!link->ConnectTo(server)) {
@@ -75,17 +83,13 @@ frmPenwick2::Reopened frmPenwick2::Reopen(const RememberedFile& file) {
         const bool there = link->FileExists(info.ServerFolder() + info.FileName());
         if (!there && !link->LastOperationFailed()) return Reopened::Gone;
     }
-    if (!IsBlankTab(mCurrentTab)) AddTab();
-    link->SetFileInfo(info);
-    Tab(mCurrentTab).File = link;
-    OpenIntoTab();
-    return Reopened::Yes;
+    return OpenInOwnTab(info, link, true) ? Reopened::Yes : Reopened::No;
 }
 
 void frmPenwick2::mnuRecentFile_Click(const RememberedFile& file) {
     WaitPointer wait(mPlatform, this);
     // A file open in a tab already is shown there, not opened twice.
-    if (const int32_t open = TabOfFile(file.path); open > 0) {
+    if (const int32_t open = TabOfFile(RememberedInfo(file)); open > 0) {
         SwitchToTab(open);
         mRecent.Add(file);
     } else if (Reopen(file) == Reopened::Gone) {

@@ -24,6 +24,7 @@ bool frmPenwick2::SaveTab(int32_t& n) {
     // the view's text; emptying the block first would lose the text the edits apply to.
     if (t.Modified == Yes) SyncTabText(t, *d.View());
     const uint64_t editsSaved = d.View()->EditsSynced();
+    link.NameInQuestions(TabName(n));
     // Marked saved only when the write worked: a failure raised here leaves the tab changed.
     if (!link.SaveFile(link.GetFileInfo(), d.Content())) return false;
     const FileInfo& info = link.GetFileInfo();
@@ -79,6 +80,7 @@ void frmPenwick2::mnuSaveAs_Click() {
     Guarded([this] {
         FileLink& link = *Tab(mCurrentTab).File;
         FileInfoGuard before(link);
+        link.NameInQuestions(TabName(mCurrentTab));
         link.ChooseSaveTarget(kServerFilter, 1, before.Before().FileName());
         if (link.GetFileInfo().FileName().empty()) return;  // cancelled
         // Until the text is written there, the tab names the file that holds it.
@@ -102,11 +104,21 @@ void frmPenwick2::mnuSaveAs_Click() {
 
 void frmPenwick2::mnuSaveAll_Click() {
     WaitPointer wait(mPlatform, this);
-    // A tab's link asks where to save a tab that has no file yet; Cancel leaves that tab changed. A tab
-    // that fails says so and the others are still saved.
-    for (int32_t n = 1; n <= mTabCount; ++n)
-        if (Tab(n).Modified == Yes) Guarded([this, &n] { SaveTab(n); });
-    if (mCurrentTab != 0) SwitchToTab(mCurrentTab);
+    // A tab's link asks where to save a tab that has no file yet, with that tab shown and named; Cancel
+    // leaves that tab changed. A tab that fails says so and the others are still saved. The tab that was
+    // shown is shown again at the end.
+    const int32_t shownBefore = mCurrentTab;
+    for (int32_t n = 1; n <= mTabCount; ++n) {
+        if (Tab(n).Modified != Yes) continue;
+        if (!Tab(n).File->GetFileInfo().NamesFile() && n != mCurrentTab) SwitchToTab(n);
+        Guarded([this, &n] { SaveTab(n); });
+    }
+    if (shownBefore != 0) SwitchToTab(shownBefore);
+}
+
+std::string frmPenwick2::TabName(int32_t n) {
+    const FileInfo& info = Tab(n).File->GetFileInfo();
+    return info.NamesFile() ? info.FileName() : "untitled (tab " + std::to_string(n) + ")";
 }
 
 void frmPenwick2::mnuOpenGroup_Click() {

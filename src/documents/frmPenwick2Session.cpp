@@ -46,7 +46,7 @@ void frmPenwick2::RestoreLastSession() {
         // Recovery of unsaved text waits until the session's tabs are open: they share the tab set.
         const QScopedValueRollback restoring(mRestoringSession, true);
         for (const SessionTab& tab : record.tabs) {
-            int32_t n = TabOfFile(tab.file.path);  // brought back already with its unsaved text
+            int32_t n = TabOfFile(RememberedInfo(tab.file));  // brought back already with its unsaved text
             if (n == 0) {
                 Reopened reopened = Reopened::No;
                 Guarded([&] { reopened = Reopen(tab.file); });

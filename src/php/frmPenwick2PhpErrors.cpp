@@ -302,7 +302,7 @@ void frmPenwick2::OpenErrorRowFile(const QString& shownPath, int64_t line) {
     file.onServer = target->IsRemote();
     file.path = file.onServer ? target->RemotePath() : target->FullPath();
     WaitPointer wait(mPlatform, this);
-    if (const int32_t open = TabOfFile(file.path); open > 0) {
+    if (const int32_t open = TabOfFile(*target); open > 0) {
         SwitchToTab(open);
     } else {
         const Reopened opened = Reopen(file);

@@ -1,10 +1,12 @@
-// Opening local files into tabs: Open From Network and files dropped on the editor.
+// Opening local files into tabs: Open From Network, files dropped on the editor, and a file open already.
 #include "MainWindowFixture.h"
 
 #include "components/base/Failure.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
 #include "components/editor/TextMode.h"
+#include "components/launch/LaunchTarget.h"
+#include "documents/SameFile.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -13,6 +15,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include <unistd.h>
 
@@ -75,18 +81,105 @@ TEST_F(Opening, AMissingLocalFileOpensEmptyAndUnchanged) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(Opening, AFileThatCannotBeReadIsReportedAndTheTabDoesNotNameIt) {
+TEST_F(Opening, AFileThatCannotBeReadIsReportedAndOpensNothing) {
     const QString folder = dir.filePath("folder.txt");
     ASSERT_TRUE(QDir().mkpath(folder));  // there, but no file to read
-    platform.AnswerFileDialog(folder);
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "Open From Network");
+        platform.boxes.clear();
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(folder)});
+            emit window->Inkwell1()->DataDropped(&data, 0, 0, 0, 0, 0);
+        } else {
+            platform.AnswerFileDialog(folder);
+            window->mnuOpenNetwork_Click();
+        }
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_TRUE(platform.boxes[0].text.contains(QStringLiteral("Is a directory")));
+        EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
+        EXPECT_EQ(window->TabCount(), 1);  // no tab left behind
+        EXPECT_EQ(window->CurrentTab(), 1);
+        EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+    }
+}
+
+// Every way of opening a file asks first whether a tab has it open, however its path is spelt; the tab
+// is shown with its unsaved text, and no second copy could overwrite the first's saves.
+TEST_F(Opening, AFileOpenAlreadyIsShownInItsTabNotOpenedTwice) {
+    const std::string path = WriteFile("page.php", "<?php\n");
+    const std::string link = dir.filePath("link.php").toStdString();
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    QDir().mkpath(dir.filePath("sub"));
+    const std::string roundabout = dir.path().toStdString() + "/sub/..//page.php";
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> ways = {
+        {"Open From Network",
+         [&](const std::string& p) {
+             platform.AnswerFileDialog(QString::fromStdString(p));
+             window->mnuOpenNetwork_Click();
+         }},
+        {"dropped",
+         [&](const std::string& p) {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(QString::fromStdString(p))});
+             emit window->Inkwell1()->DataDropped(&data, 0, 0, 0, 0, 0);
+         }},
+        {"command line",
+         [&](const std::string& p) {
+             LaunchTarget target;
+             target.localPath = p;
+             window->OpenTargets({target});
+         }},
+    };
+    platform.AnswerFileDialog(QString::fromStdString(path));
     window->mnuOpenNetwork_Click();
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_TRUE(platform.boxes[0].text.contains(QStringLiteral("Is a directory")));
-    EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
-    EXPECT_EQ(window->TabCount(), 2);
-    EXPECT_EQ(window->Tab(2).File->GetFileInfo().FilePath(), "");  // Ctrl+S cannot write over it
-    EXPECT_EQ(ShownText(), QString());
-    EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
+    ASSERT_EQ(window->TabCount(), 2);
+    Type("edited ");
+    for (const auto& [way, open] : ways)
+        for (const std::string& spelling : {path, link, roundabout}) {
+            SCOPED_TRACE(way + " " + spelling);
+            window->SwitchToTab(1);
+            open(spelling);
+            EXPECT_EQ(window->TabCount(), 2);
+            EXPECT_EQ(window->CurrentTab(), 2);
+            EXPECT_EQ(ShownText(), QStringLiteral("edited <?php\n"));
+            EXPECT_EQ(window->Tab(2).Modified, Yes);
+        }
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+// Server files are one file when server (protocol, host, port and user) and path are the same.
+TEST(SameFile, ServerFilesByServerAndPathLocalFilesByTheFileOnDisk) {
+    const ServerAddress anna{Protocol::Sftp, "example.org", 22, "anna", "/"};
+    ServerAddress annaDefaultPort = anna;
+    annaDefaultPort.port = 0;
+    annaDefaultPort.startFolder = "/htdocs/";
+    ServerAddress bert = anna;
+    bert.user = "bert";
+    ServerAddress otherPort = anna;
+    otherPort.port = 2222;
+    ServerAddress ftp = anna;
+    ftp.protocol = Protocol::Ftp;
+    const auto OnServer = [](const ServerAddress& server, const std::string& path) {
+        FileInfo info;
+        info.SetServerFile(server, path);
+        return info;
+    };
+    const FileInfo index = OnServer(anna, "/htdocs/index.php");
+    EXPECT_TRUE(SameFile(index, OnServer(anna, "/htdocs/index.php")));
+    EXPECT_TRUE(SameFile(index, OnServer(annaDefaultPort, "/htdocs/index.php")));
+    for (const FileInfo& other :
+         {OnServer(bert, "/htdocs/index.php"), OnServer(otherPort, "/htdocs/index.php"),
+          OnServer(ftp, "/htdocs/index.php"), OnServer(anna, "/htdocs/Index.php"),
+          OnServer(anna, "/index.php"), FileInfo()})
+        EXPECT_FALSE(SameFile(index, other)) << other.FullPath();
+    FileInfo local, missing, missingAgain;
+    local.SetFullPath("/htdocs/index.php");
+    EXPECT_FALSE(SameFile(index, local));
+    missing.SetFullPath("/nowhere/a/../b.txt");  // not there yet: the same clean path
+    missingAgain.SetFullPath("/nowhere/b.txt");
+    EXPECT_TRUE(SameFile(missing, missingAgain));
+    EXPECT_FALSE(SameFile(FileInfo(), FileInfo()));
 }
 
 // A file past the most a tab holds (a sparse one: no disk, no time) is refused before a byte of it is

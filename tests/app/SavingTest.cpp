@@ -9,6 +9,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <filesystem>
+#include <vector>
 
 class Saving : public MainWindowFixture {
 protected:
@@ -103,13 +104,34 @@ TEST_F(Saving, SaveAllAsksWhereANewTabGoesAndCancelLeavesItChanged) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
+// The user is asked where to save a tab that is not the one in front: that tab is shown while asked, the
+// question names it, and the tab that was in front comes back afterwards.
+TEST_F(Saving, SaveAllShowsAndNamesTheNewTabItAsksAbout) {
+    Type("draft");
+    const std::string shown = TabOnFile(2, "shown.txt", "shown\n");
+    Type("edited ");
+    std::vector<int32_t> shownWhenAsked;
+    platform.onQuestion = [&](const QString&) { shownWhenAsked.push_back(window->CurrentTab()); };
+    platform.AnswerChoice(0);  // on this computer
+    const QString path = dir.filePath("draft.txt");
+    platform.AnswerFileDialog(path);
+    window->mnuSaveAll_Click();
+    ASSERT_EQ(platform.choicesAsked.size(), 1u);
+    EXPECT_EQ(platform.choicesAsked[0][0], QStringLiteral("Where would you like to save untitled (tab 1)?"));
+    EXPECT_EQ(shownWhenAsked, std::vector<int32_t>{1});
+    EXPECT_EQ(window->CurrentTab(), 2);
+    EXPECT_EQ(window->Inkwell1()->Editor()->text(), QStringLiteral("edited shown\n"));
+    EXPECT_EQ(ReadFile(path.toStdString()), "draft");
+    EXPECT_EQ(ReadFile(shown), "edited shown\n");
+}
+
 TEST_F(Saving, SaveTabOnANewTabAsksWhereAndAServerIsConnectedFirst) {
     Type("draft");
     platform.AnswerChoice(1);  // on a server
     serverDialogs.CancelConnection();
     window->Menu("mnuSave")->trigger();
     ASSERT_EQ(platform.choicesAsked.size(), 1u);
-    EXPECT_EQ(platform.choicesAsked[0], (QStringList{"Where would you like to save this tab?",
+    EXPECT_EQ(platform.choicesAsked[0], (QStringList{"Where would you like to save untitled (tab 1)?",
                                                      "On this &computer...", "On a &server..."}));
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
     EXPECT_TRUE(serverDialogs.browses.empty());  // not connected: no dialog, nothing said

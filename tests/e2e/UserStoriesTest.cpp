@@ -686,3 +686,61 @@ TEST_F(UserStories, SavingATabOverAFileChangedOnDiskAsksAndEscapeKeepsTheOtherPr
     EXPECT_TRUE(FileBecomes(path, "mine !p { }\n"));
     EXPECT_TRUE(desktop.Windows(kBoxTitle).empty());
 }
+
+// Ctrl+O on a file that a tab has open shows that tab with its unsaved text, and typing goes on there:
+// no second copy of the file opens beside it.
+TEST_F(UserStories, CtrlOOnAnOpenFileShowsItsTabAndTypingGoesOnThere) {
+    const std::string a = desktop.PathOf("a.txt");
+    WriteWholeFile(a, "alpha\n");
+    const auto openWithCtrlO = [&] {
+        desktop.Key("ctrl+o");
+        const std::string dialog = Await("^Open", {penwick->Window()});
+        desktop.Type(a);
+        desktop.Key("Return");
+        ASSERT_TRUE(desktop.WaitUntilGone(dialog));
+    };
+    openWithCtrlO();
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("1");
+    desktop.Key("ctrl+shift+Tab");  // the empty tab Penwick started with
+    openWithCtrlO();
+    Active(penwick->Window());
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("2");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(a, "12alpha\n"));
+}
+
+// Save All Tabs with a new tab that is not in front: that tab is shown while the user is asked where it
+// goes, and the tab that was in front comes back afterwards.
+TEST_F(UserStories, SaveAllShowsTheNewTabItAsksWhereToSave) {
+    // b.txt's text starts low in the editor, the new tab's on its first line: which is shown can be seen.
+    const std::string b = desktop.PathOf("b.txt"), draft = desktop.PathOf("draft.txt");
+    const std::string beta = std::string(12, '\n') + "beta beta beta beta beta beta beta beta\n";
+    WriteWholeFile(b, beta);
+    desktop.Type("draft");  // the tab Penwick starts with, which has no file
+    OpenLocalFile(b);
+    ASSERT_TRUE(EditorShowsText(0.3, 0.9));
+    desktop.Key("ctrl+End");  // b.txt's first lines stay empty
+    desktop.Type("B");
+    desktop.Key("ctrl+shift+p");
+    const std::string palette = Await("^Command Palette$");
+    desktop.Type("save all");
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(palette));
+    const std::string where = Await("^Save where\\?$");
+    EXPECT_TRUE(EditorShowsText(0.08, 0.12)) << "the new tab is not shown while asked about";
+    desktop.Key("Return");  // on this computer
+    ASSERT_TRUE(desktop.WaitUntilGone(where));
+    const std::string dialog = Await("^Save As$", {penwick->Window()});
+    desktop.Key("ctrl+a");
+    desktop.Type(draft);
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(dialog));
+    EXPECT_TRUE(FileBecomes(draft, "draft"));
+    EXPECT_TRUE(FileBecomes(b, beta + "B"));
+    Active(penwick->Window());
+    desktop.Type("C");  // b.txt is in front again
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(b, beta + "BC"));
+}

@@ -5,6 +5,7 @@
 #include "ScriptedHostTrust.h"
 #include "ScriptedPlatform.h"
 #include "ScriptedServerDialogs.h"
+#include "components/base/Failure.h"
 #include "components/filelink/FileLink.h"
 #include "components/text/TextBlock.h"
 #include "components/text/TextSizeLimit.h"
@@ -160,6 +161,33 @@ TEST_P(FileLinkOnServer, AFreshLinkReadsAFullServerPathWithoutAsking) {
     info.SetFullPath(answer.address.Display() + serverFolder + "missing_log");
     EXPECT_FALSE(link->ReadFile(info, block));
     EXPECT_FALSE(link->LastOperationFailed());
+}
+
+// Not there (no file, or a symbolic link to nothing) is an ordinary answer: the tab opens empty and its
+// first save makes the file. What is there but cannot be read (a folder) is a failure that says why.
+TEST_P(FileLinkOnServer, NotThereIsToldApartFromUnreadable) {
+    ASSERT_EQ(::symlink("nowhere.php", OnDisk("dangling.php").c_str()), 0);
+    QDir(root.path()).mkpath("folder.php");
+    auto link = NewLink();
+    Connect(*link);
+    for (const std::string name : {"missing.php", "dangling.php"}) {
+        SCOPED_TRACE(name);
+        FileInfo info;
+        info.SetServerFile(answer.address, serverFolder + name);
+        TextBlock block;
+        EXPECT_FALSE(link->ReadFile(info, block));
+        EXPECT_FALSE(link->LastOperationFailed());
+    }
+    FileInfo folder;
+    folder.SetServerFile(answer.address, serverFolder + "folder.php");
+    TextBlock block;
+    try {
+        link->ReadFile(folder, block);
+        ADD_FAILURE() << "a folder was read as a file";
+    } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("folder.php"), std::string::npos) << failure.what();
+    }
+    EXPECT_TRUE(link->LastOperationFailed());
 }
 
 TEST_P(FileLinkOnServer, AFileChangedByOthersIsNotOverwrittenWithoutAYes) {

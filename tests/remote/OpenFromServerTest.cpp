@@ -2,7 +2,10 @@
 // a vanished file, and a changed tab that the open would replace.
 #include "ServerWindowFixture.h"
 
+#include "components/base/Failure.h"
 #include "components/editor/Tabs.h"
+
+#include <unistd.h>
 
 class OpenFromServer : public ServerWindowFixture {};
 
@@ -16,11 +19,82 @@ TEST_F(OpenFromServer, OpensIntoTheCurrentTabAndVanishedFilesSaySo) {
     EXPECT_EQ(window->Tab(1).Modified, No);
     ASSERT_EQ(serverDialogs.browses.size(), 1u);
     EXPECT_EQ(serverDialogs.browses[0].request.filter.substr(0, 22), "All Files (*.*)|*.*|HT");
+}
 
-    OpenFromFtp("/gone.php");  // listed a moment ago, deleted since
-    const std::string expected = "File Not Found: '" + answer.address.Display() + "/gone.php'";
-    EXPECT_TRUE(ShownText().startsWith(QString::fromStdString(expected))) << ShownText().toStdString();
-    EXPECT_EQ(window->Tab(1).Modified, No);
+// A file that is not there (deleted since it was listed, or a symbolic link to nothing) opens as an empty
+// tab that names it, and the first save makes it; no word of its absence ever becomes its text.
+TEST_F(OpenFromServer, AFileNotThereOpensEmptyAndTheFirstSaveMakesIt) {
+    ASSERT_EQ(::symlink("nowhere.php", root.filePath("dangling.php").toStdString().c_str()), 0);
+    for (const std::string name : {"dangling.php", "gone.php"}) {
+        SCOPED_TRACE(name);
+        OpenFromFtp("/" + name);
+        EXPECT_EQ(ShownText(), QString());
+        EXPECT_EQ(Captions(), QStringList{QString::fromStdString(name)});
+        EXPECT_EQ(window->Tab(1).Modified, No);
+        EXPECT_TRUE(platform.boxes.empty());
+    }
+    Type("made");
+    window->mnuSave_Click();
+    EXPECT_EQ(OnServer("gone.php"), "made");
+}
+
+// A file that is there but cannot be read says why, and the tab stays as it was.
+TEST_F(OpenFromServer, AFileThatCannotBeReadIsReportedAndTheTabStaysAsItWas) {
+    OnServer("a.php", "A\n");
+    QDir(root.path()).mkpath("folder.php");
+    OpenFromFtp("/a.php");
+    OpenFromFtp("/folder.php");
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_TRUE(platform.boxes[0].text.contains(QStringLiteral("folder.php")))
+        << platform.boxes[0].text.toStdString();
+    EXPECT_EQ(ShownText(), QStringLiteral("A\n"));
+    EXPECT_EQ(Captions(), QStringList{"a.php"});
+    EXPECT_EQ(window->TabCount(), 1);
+}
+
+// Open From FTP reuses the tab in front; a file another tab has open is shown there instead, and the tab
+// in front keeps its text and file.
+TEST_F(OpenFromServer, AFileOpenInAnotherTabIsShownThere) {
+    OnServer("a.php", "A\n");
+    OpenFromFtp("/a.php");
+    Type("edited ");
+    window->mnuNew_Click();
+    Type("draft");
+    OpenFromFtp("/a.php");  // the new tab's link connects first
+    EXPECT_EQ(window->CurrentTab(), 1);
+    EXPECT_EQ(ShownText(), QStringLiteral("edited A\n"));
+    EXPECT_EQ(window->TabCount(), 2);
+    EXPECT_FALSE(window->Tab(2).File->GetFileInfo().NamesFile());
+    EXPECT_EQ(window->Tab(2).Modified, Yes);
+    EXPECT_TRUE(platform.boxes.empty());  // the draft was not offered a save: it stays
+    window->SwitchToTab(2);
+    EXPECT_EQ(ShownText(), QStringLiteral("draft"));
+}
+
+// Cancel in the progress window of a read stops the transfer, not the connection: the next Open From FTP
+// goes straight to the server's files.
+TEST_F(OpenFromServer, ACancelledReadKeepsTheConnection) {
+    OnServer("a.php", std::string(1 << 20, 'a'));
+    OnServer("b.php", "B\n");
+    OpenFromFtp("/b.php");
+    platform.runWork = [](QWidget*, const QString& label, const LongWork& work) {
+        if (!label.startsWith(QStringLiteral("Reading")))
+            return work([](uint64_t, uint64_t) { return true; });
+        try {
+            work([](uint64_t, uint64_t) { return false; });
+        } catch (const Failure& failure) {
+            throw Cancelled(failure.Description());
+        }
+    };
+    serverDialogs.AnswerBrowse("/a.php");
+    window->Menu("mnuOpenFromFTP")->trigger();
+    EXPECT_EQ(ShownText(), QStringLiteral("B\n"));
+    platform.runWork = nullptr;
+    serverDialogs.AnswerBrowse("/a.php");
+    window->Menu("mnuOpenFromFTP")->trigger();
+    EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
+    EXPECT_EQ(serverDialogs.browses.size(), 3u);
+    EXPECT_EQ(ShownText().size(), 1 << 20);
     EXPECT_TRUE(platform.boxes.empty());
 }
 
@@ -30,17 +104,18 @@ TEST_F(OpenFromServer, AGroupOpensEachListedFileAndTheTabKeepsItsOwnFile) {
     OnServer("site/pages.grp", "# the pages of the site\n\na.php\n/other/b.txt\nmissing.php\n");
     OpenFromFtp("/site/a.php");
     OpenFromFtp("/site/pages.grp");
-    EXPECT_EQ(Captions(), (QStringList{"a.php", "a.php", "b.txt", "missing.php"}));
-    EXPECT_EQ(window->CurrentTab(), 4);
-    EXPECT_TRUE(ShownText().startsWith(QStringLiteral("File Not Found: '")));
+    // a.php is open in the first tab already: it is not opened a second time.
+    EXPECT_EQ(Captions(), (QStringList{"a.php", "b.txt", "missing.php"}));
+    EXPECT_EQ(window->CurrentTab(), 3);
+    EXPECT_EQ(ShownText(), QString());  // not there yet: its first save makes it
     EXPECT_EQ(window->Tab(1).File->GetFileInfo().FileName(), "a.php");  // never the group file
-    window->SwitchToTab(3);
+    window->SwitchToTab(2);
     EXPECT_EQ(ShownText(), QStringLiteral("B\n"));
 
     OnServer("site/UPPER.GRP", "a.php\n");
     window->SwitchToTab(1);
     OpenFromFtp("/site/UPPER.GRP");  // only ".grp" in lower case is a group
-    EXPECT_EQ(window->TabCount(), 4);
+    EXPECT_EQ(window->TabCount(), 3);
     EXPECT_EQ(ShownText(), QStringLiteral("a.php\n"));
 }
 

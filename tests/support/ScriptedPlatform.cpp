@@ -53,6 +53,7 @@ QStringList ScriptedPlatform::FileDialogs(QWidget*, const FileDialogRequest& req
 
 int ScriptedPlatform::AskChoice(QWidget*, const QString& text, const QString&, const QStringList& choices) {
     choicesAsked.push_back(QStringList{text} + choices);
+    if (onQuestion) onQuestion(text);
     if (mChoiceAnswers.empty()) {
         ADD_FAILURE() << "unscripted choice: " << text.toStdString();
         return -1;

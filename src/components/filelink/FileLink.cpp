@@ -24,6 +24,20 @@ bool FileLink::IsConnected() const {
     return mSession && mSession->IsConnected();
 }
 
+bool FileLink::StayConnected() {
+    if (IsConnected()) return true;
+    if (!mSession) return false;
+    try {
+        Run("Connecting to " + mSession->Address().Display(),
+            [&](const TransferProgress&) { mSession->Connect(); });
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;  // the server is gone or refuses: the caller asks anew
+    }
+    return IsConnected();
+}
+
 void FileLink::Connect(std::string&, std::string&) {
     std::optional<ServerAddress> last;
     if (mSession)
@@ -111,9 +125,11 @@ void FileLink::ShowSaveDialog(const std::string& filter, int filterIndex, const 
 }
 
 void FileLink::ChooseSaveTarget(const std::string& filter, int filterIndex, const std::string& offeredName) {
-    if (!IsConnected() && mServices.dialogs) {
+    if (!StayConnected() && mServices.dialogs) {
         const int choice = mPlatform.AskChoice(
-            mOwner, QStringLiteral("Where would you like to save this tab?"), QStringLiteral("Save where?"),
+            mOwner,
+            QStringLiteral("Where would you like to save %1?").arg(QString::fromStdString(mNameInQuestions)),
+            QStringLiteral("Save where?"),
             {QStringLiteral("On this &computer..."), QStringLiteral("On a &server...")});
         if (choice == 1) {
             std::string unused1, unused2;
@@ -192,7 +208,11 @@ bool FileLink::ReadFile(const FileInfo& info, TextBlock& block, const AfterRead&
 
 bool FileLink::ReadServerFile(const FileInfo& info, TextBlock& block) {
     const std::shared_ptr<RemoteSession> session = SessionFor(info.Server(), false);
-    if (!session) return false;
+    if (!session) {
+        mLastFailed = true;
+        throw Failure("Cannot read " + info.RemotePath() + ": there is no connection to " +
+                      info.Server().Display() + ".");
+    }
     const std::string path = info.ServerFolder() + info.FileName();
     std::optional<std::string> bytes;
     try {
@@ -207,7 +227,10 @@ bool FileLink::ReadServerFile(const FileInfo& info, TextBlock& block) {
         mLastFailed = true;
         throw;
     }
-    if (!bytes) return false;
+    if (!bytes) {
+        RefuseWhatIsThere(*session, info);
+        return false;
+    }
     block.LoadFromBytes(std::move(*bytes));
     try {
         RefuseLargeText(info.RemotePath(), block);
@@ -224,6 +247,26 @@ void FileLink::RefuseLargeText(const std::string& name, TextBlock& block) {
     const uint64_t size = block.Size();
     block.Reset(0);
     throw TextTooLarge(TextSizeLimit::TooLarge(name, size, true));
+}
+
+void FileLink::RefuseWhatIsThere(RemoteSession& session, const FileInfo& info) {
+    // An FTP server answers a folder, or a file it will not hand over, as it answers a file that is not
+    // there; its listing tells them apart. A link to nothing is not there: its first save makes the file.
+    std::optional<RemoteEntry> listed;
+    try {
+        Run("Looking for " + info.RemotePath(), [&](const TransferProgress&) {
+            for (const RemoteEntry& entry : session.List(info.ServerFolder()))
+                if (entry.name == info.FileName()) listed = entry;
+        });
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        return;  // no folder to hold it: not there
+    }
+    if (!listed || (listed->isLink && !listed->isFolder)) return;
+    mLastFailed = true;
+    throw Failure("Cannot read " + info.RemotePath() +
+                  (listed->isFolder ? ": it is a folder." : ": the server would not send it."));
 }
 
 std::string FileLink::ReadText(const std::string& path) {
@@ -422,7 +465,7 @@ bool FileLink::AskWhereToSave(FileInfo& info) {
 // --- the upload portal ---
 
 void FileLink::ShowUploadPortal() {
-    if (!IsConnected()) {
+    if (!StayConnected()) {
         std::string a, b;
         Connect(a, b);
         if (!IsConnected()) return;

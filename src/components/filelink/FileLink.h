@@ -38,6 +38,9 @@ public:
     void SetFileInfo(const FileInfo& info) { mInfo = info; }
 
     bool IsConnected() const;
+    // A link that was connected and lost its connection (a transfer the user cancelled, a server's idle
+    // timeout) logs in again quietly, with what it logged in with. Answers whether it is connected now.
+    bool StayConnected();
     // Asks where to connect with the link's own dialog, which starts from the link's server, or else the
     // server of the file it names; afterwards IsConnected tells whether it worked.
     void Connect(std::string& unused1, std::string& unused2);
@@ -50,12 +53,16 @@ public:
     // computer after asking whether a server is wanted instead; a local file's dialog starts in its folder.
     // Afterwards FileInfo names the chosen file, or none (Cancel).
     void ChooseSaveTarget(const std::string& filter, int filterIndex, const std::string& offeredName);
+    // How the questions about where to save name the text to save ("notes.php", "untitled (tab 2)"): the
+    // user may be saving tabs other than the one in front.
+    void NameInQuestions(const std::string& name) { mNameInQuestions = name; }
 
-    // The block holds the file's text; false when the file was not read (it is not there, or no
-    // connection to its server can be made without asking). A local file that is there but could not be
-    // read also sets LastOperationFailed, and the block's LastError says why; a read the user cancels
-    // raises Cancelled. then, given, runs after a local file was read, in the same progress window, with a
-    // progress of its own; Cancel there stops the read as well.
+    // The block holds the file's text; false when the file is not there (a symbolic link to nothing is not
+    // there either). A local file that is there but could not be read also sets LastOperationFailed, and
+    // the block's LastError says why; a server file that could not be read (no connection to its server
+    // without asking, refused, a folder) raises a Failure; a read the user cancels raises Cancelled. then,
+    // given, runs after a local file was read, in the same progress window, with a progress of its own;
+    // Cancel there stops the read as well.
     using AfterRead = std::function<void(const TransferProgress&)>;
     bool ReadFile(const FileInfo& info, TextBlock& block, const AfterRead& then = {});
     // Stores the block as the described file. False when nothing was written because the user said no
@@ -112,6 +119,8 @@ private:
     bool ReadServerFile(const FileInfo& info, TextBlock& block);
     // Raises the message for text too large for a tab (and empties block) when block holds such text.
     static void RefuseLargeText(const std::string& name, TextBlock& block);
+    // Raises a Failure when a file the server did not send is there after all.
+    void RefuseWhatIsThere(RemoteSession& session, const FileInfo& info);
     bool SaveServerFile(const FileInfo& info, TextBlock& block);
     bool ChangedByOthers(RemoteSession& session, const FileInfo& info);
     // Asks whether a file whose folder refuses new files may be written in place, and what that risks.
@@ -131,4 +140,5 @@ private:
     // Size and time of each file as this link last read or wrote it, by StampKey.
     std::map<std::string, Stamp> mStamps;
     std::set<std::string> mNotesShown;
+    std::string mNameInQuestions = "this tab";
 };
