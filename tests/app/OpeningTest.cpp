@@ -212,10 +212,10 @@ TEST_F(Opening, AFileLargerThanATabHoldsIsRefusedAndTheTabKeepsItsText) {
     emit window->Inkwell1()->DataDropped(&data, 0, 0, 0, 0, 0);
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[1].text, refusal);
-    EXPECT_EQ(window->Tab(window->CurrentTab()).File->GetFileInfo().FilePath(), "");
-    EXPECT_EQ(ShownText(), QString());
+    // A refused drop leaves no tab behind: the tab that was shown is shown again.
+    EXPECT_EQ(window->TabCount(), 1);
+    EXPECT_EQ(window->Tab(window->CurrentTab()).File->GetFileInfo().FullPath(), before);
 
-    window->SwitchToTab(1);
     Type("// ");
     EXPECT_EQ(ShownText(), QStringLiteral("// <?php echo 1;\n"));
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
