@@ -1,6 +1,6 @@
 // Unsaved text survives the program going away without Exit: the next start brings every changed tab
 // back, marked changed, and writes nothing to its file; a saved or discarded change leaves no journal.
-#include "MainWindowFixture.h"
+#include "JournaledWindowFixture.h"
 
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
@@ -13,24 +13,8 @@
 
 namespace fs = std::filesystem;
 
-class JournalRecovery : public MainWindowFixture {
+class JournalRecovery : public JournaledWindowFixture {
 protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        journal = dir.filePath(QStringLiteral("journal"));
-        environment.journalFolder = journal;
-        Begin();
-    }
-    void Begin() {
-        Start();
-        window->activateWindow();
-        QCoreApplication::processEvents();  // the recovery runs once the window is up
-    }
-    // The program goes away without Exit, as a crash or a kill would leave it: no question, no save.
-    void GoAway() {
-        window->Journal()->Flush();
-        window.reset();
-    }
     QString Shown(int n) {
         window->SwitchToTab(n);
         return window->Inkwell1()->Editor()->text();
@@ -42,7 +26,6 @@ protected:
             if (entry.path().extension() == ".journal") ++count;
         return count;
     }
-    QString journal;
 };
 
 TEST_F(JournalRecovery, ChangedTabsComeBackChangedAndTheirFilesAreNotTouched) {

@@ -1,7 +1,7 @@
 // A save is where undo stops: typing after it is never taken back together with typing before it, and
 // undo or redo back to the saved text leaves the tab unchanged with no journal, as does undoing the
 // recovered edits of a tab brought back from the journal.
-#include "MainWindowFixture.h"
+#include "JournaledWindowFixture.h"
 
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
@@ -14,24 +14,8 @@
 
 namespace fs = std::filesystem;
 
-class SavePoint : public MainWindowFixture {
+class SavePoint : public JournaledWindowFixture {
 protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        journal = dir.filePath(QStringLiteral("journal"));
-        environment.journalFolder = journal;
-        Begin();
-    }
-    void Begin() {
-        Start();
-        window->activateWindow();
-        QCoreApplication::processEvents();  // a recovery runs once the window is up
-    }
-    // The program goes away without Exit, as a crash would leave it.
-    void GoAway() {
-        window->Journal()->Flush();
-        window.reset();
-    }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
         QTest::keyClick(window->Inkwell1()->Editor(), static_cast<Qt::Key>(key), modifiers);
         QCoreApplication::processEvents();
@@ -55,7 +39,6 @@ protected:
             if (entry.path().extension() == ".journal") ++count;
         return count;
     }
-    QString journal;
 };
 
 TEST_F(SavePoint, UndoStopsAtTheSaveAndTheDotFollowsTheSavedTextBothWays) {

@@ -83,6 +83,21 @@ protected:
             kBoxTitle, [&](const std::string& window) { return desktop.Role(window) == kProgress; }));
     }
 
+    // Waits for the first row of the Errors pane and clicks it. The rows are links, drawn in the link
+    // colour in the pane at the right of the editor.
+    bool ClickFirstErrorsRow() {
+        const WindowBox window = desktop.Box(penwick->Window());
+        const WindowBox pane{window.width / 2, 0, window.width / 2, window.height};
+        Picture::Spot row;
+        const bool shown = WaitUntil([&] {
+            row = desktop.Capture(penwick->Window())
+                      .Find([](int r, int g, int b) { return b > 200 && r < 60 && g < 60; }, pane);
+            return row.x >= 0;
+        });
+        if (shown) desktop.Click(penwick->Window(), row.x + 2, row.y);
+        return shown;
+    }
+
     // File > Open > Open From Network, and the file's path typed into the file dialog.
     void OpenLocalFile(const std::string& path) {
         desktop.Key("alt+f Return Down Return");
@@ -313,16 +328,7 @@ TEST_F(UserStories, AnErrorsRowWrittenWhileThePaneIsOpenTakesTheCaretToItsLine) 
     ASSERT_TRUE(EditorShowsText(0.25, 0.33));
     desktop.Key("F8");
     site.Run("index.php");  // its first entry: line 2
-    // The rows are links, drawn in the link colour in the pane at the right of the editor.
-    const WindowBox window = desktop.Box(penwick->Window());
-    const WindowBox pane{window.width / 2, 0, window.width / 2, window.height};
-    Picture::Spot row;
-    ASSERT_TRUE(WaitUntil([&] {
-        row = desktop.Capture(penwick->Window())
-                  .Find([](int r, int g, int b) { return b > 200 && r < 60 && g < 60; }, pane);
-        return row.x >= 0;
-    })) << "no Errors row shown";
-    desktop.Click(penwick->Window(), row.x + 2, row.y);
+    ASSERT_TRUE(ClickFirstErrorsRow()) << "no Errors row shown";
     desktop.Type("ONE");
     desktop.Key("F8");  // the pane closes; typing goes on in the text
     desktop.Type("TWO");
@@ -571,14 +577,7 @@ TEST_F(UserStories, AnErrorsRowOfAnotherFileOpensThatFileAtItsLine) {
     ASSERT_TRUE(EditorShowsText(0.25, 0.33));
     desktop.Key("F8");
     const WindowBox window = desktop.Box(penwick->Window());
-    const WindowBox pane{window.width / 2, 0, window.width / 2, window.height};
-    Picture::Spot row;
-    ASSERT_TRUE(WaitUntil([&] {
-        row = desktop.Capture(penwick->Window())
-                  .Find([](int r, int g, int b) { return b > 200 && r < 60 && g < 60; }, pane);
-        return row.x >= 0;
-    })) << "no Errors row shown";
-    desktop.Click(penwick->Window(), row.x + 2, row.y);
+    ASSERT_TRUE(ClickFirstErrorsRow()) << "no Errors row shown";
     // lib/index.php has three lines: the lower lines of index.php leave the screen once it is shown.
     const WindowBox band{window.width * 7 / 100, int(window.height * 0.25), window.width / 3,
                          int(window.height * 0.08)};

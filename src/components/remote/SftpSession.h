@@ -54,6 +54,9 @@ private:
                  std::vector<std::string>* notes);
     // The file a save writes: the target of a symbolic link, so the link stays a link.
     std::string SaveTarget(const std::string& path);
+    // What a save of path writes (the file a link points to) and how it is there now; a folder of that
+    // name is refused.
+    RemoteStat SaveTargetAsItIs(const std::string& path, std::string& target);
     void RemoveLeftovers(const std::string& path);
     void Rename(const std::string& from, const std::string& to, long flags);
     void Unlink(const std::string& path);

@@ -26,10 +26,9 @@ using UploadNotes::Octal;
 
 }  // namespace
 
-void SftpSession::Upload(const std::string& path, std::string_view bytes, const TransferProgress& progress,
-                         std::vector<std::string>* notes) {
+RemoteStat SftpSession::SaveTargetAsItIs(const std::string& path, std::string& target) {
     CheckName(path);
-    std::string target = path;
+    target = path;
     RemoteStat existing;
     bool isFolder = false;
     try {
@@ -42,6 +41,13 @@ void SftpSession::Upload(const std::string& path, std::string_view bytes, const 
     }
     // Replacing in two steps would move a folder aside and put the file in its place.
     if (isFolder) throw Failure("Cannot save " + FullPath(path) + ": there is a folder of that name.");
+    return existing;
+}
+
+void SftpSession::Upload(const std::string& path, std::string_view bytes, const TransferProgress& progress,
+                         std::vector<std::string>* notes) {
+    std::string target;
+    const RemoteStat existing = SaveTargetAsItIs(path, target);
     RemoveLeftovers(target);
     std::string temporary = SftpNames::Beside(target);
     // Created with the target's permissions, so a private file is never readable by others, not even
@@ -72,19 +78,8 @@ void SftpSession::Upload(const std::string& path, std::string_view bytes, const 
 
 void SftpSession::UploadInPlace(const std::string& path, std::string_view bytes,
                                 const TransferProgress& progress) {
-    CheckName(path);
-    std::string target = path;
-    RemoteStat existing;
-    bool isFolder = false;
-    try {
-        Run([&] {
-            target = SaveTarget(path);
-            existing = Look(target, isFolder);
-        });
-    } catch (const SftpError& error) {
-        Raise("Cannot save", path, error);
-    }
-    if (isFolder) throw Failure("Cannot save " + FullPath(path) + ": there is a folder of that name.");
+    std::string target;
+    const RemoteStat existing = SaveTargetAsItIs(path, target);
     // Written in place only over a file that is there: a new one would need the folder's leave.
     if (!existing.exists) throw Failure("Cannot save " + FullPath(path) + ": it is no longer on the server.");
     int given = -1;
