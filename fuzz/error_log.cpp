@@ -31,7 +31,17 @@ bool Escaped(std::string_view text) {
     return true;
 }
 
-// <a href='Line#N'>N: M</a><br>, or with the whole message of a cut one: <a href='Line#N' title='T'>
+// Another file's path in a row's link: percent-encoded, so nothing but these bytes.
+bool PercentEncoded(std::string_view path) {
+    for (const char c : path)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              std::string_view("-._~/%").find(c) != std::string_view::npos))
+            return false;
+    return true;
+}
+
+// <a href='Line#N'>N: M</a><br>, or with the whole message of a cut one: <a href='Line#N' title='T'>; a
+// row of another file names it in its link, <a href='Line#N@P'>N: [P] M</a><br>.
 bool RowShaped(std::string_view row) {
     constexpr std::string_view open = "<a href='Line#", close = "</a><br>", title = "' title='";
     if (row.substr(0, open.size()) != open || row.size() < open.size() + close.size() ||
@@ -46,8 +56,19 @@ bool RowShaped(std::string_view row) {
         if (!Escaped(number.substr(titled + title.size()))) return false;
         number = number.substr(0, titled);
     }
-    return Escaped(number) && shown.substr(0, number.size() + 2) == std::string(number) + ": " &&
-           Escaped(shown.substr(number.size() + 2));
+    if (const size_t at = number.find('@'); at != std::string_view::npos) {
+        if (!PercentEncoded(number.substr(at + 1))) return false;
+        number = number.substr(0, at);
+    }
+    // The link's number is the shown one with "@" and "%" encoded: no log text names another file.
+    std::string decoded(number);
+    for (size_t at = 0; (at = decoded.find('%', at)) != std::string::npos; ++at) {
+        const std::string_view code = std::string_view(decoded).substr(at, 3);
+        if (code != "%40" && code != "%25") return false;
+        decoded.replace(at, 3, code == "%40" ? "@" : "%");
+    }
+    return Escaped(number) && shown.substr(0, decoded.size() + 2) == decoded + ": " &&
+           Escaped(shown.substr(decoded.size() + 2));
 }
 
 void CheckReport(const std::string& report, size_t rows) {

@@ -63,6 +63,9 @@ TEST(ErrorReportBuilderTest, OneLogLineGivesOneRowOrNone) {
          "<a href='Line#3'>3:  PHP Warning:  Undefined array key &quot;&lt;b&gt;&amp;&#39;&quot;</a><br>"},
         {t + " x in /home/site/index.php on line 3'><script>",
          "<a href='Line#3&#39;&gt;&lt;script&gt;'>3&#39;&gt;&lt;script&gt;:  x</a><br>"},
+        // Nor can the number make the link name another file.
+        {t + " x in /home/site/index.php on line 1@%2Fetc%2Fpasswd",
+         "<a href='Line#1%40%252Fetc%252Fpasswd'>1@%2Fetc%2Fpasswd:  x</a><br>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -263,7 +263,7 @@ void ErrorReportBuilder::AddRow(std::string_view number, std::string_view messag
     const std::string_view text = message.substr(lead);
     const size_t cut = CutAfterCharacters(text, kShownCharacters);
     mReport.append("<a href='Line#");
-    WriteEscaped(number);
+    WriteLinkNumber(number);
     const size_t linkEnd = mReport.size();  // where another file's link names that file
     if (cut != npos) {
         mReport.append("' title='");
@@ -364,6 +364,18 @@ void ErrorReportBuilder::WritePaths(std::optional<uint32_t> file, std::string_vi
 
 void ErrorReportBuilder::WriteEscaped(std::string_view text) {
     AppendEscaped(mReport, text);
+}
+
+// The number is the log's text, which visitors of the site may write: "@" would start the name of another
+// file in the link, so it and "%" are encoded there.
+void ErrorReportBuilder::WriteLinkNumber(std::string_view number) {
+    for (size_t start = 0;;) {
+        const size_t special = number.find_first_of("@%", start);
+        WriteEscaped(number.substr(start, special == npos ? npos : special - start));
+        if (special == npos) return;
+        mReport.append(number[special] == '@' ? "%40" : "%25");
+        start = special + 1;
+    }
 }
 
 // Rows are seldom much longer than the log lines they come from, so room for a little more than the log

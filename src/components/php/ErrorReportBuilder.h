@@ -100,6 +100,7 @@ private:
     // Writes the path of each row that is another file's, once all rows are known.
     void WritePaths(std::optional<uint32_t> file, std::string_view folder);
     void WriteEscaped(std::string_view text);
+    void WriteLinkNumber(std::string_view number);
     void MakeRoomFor(size_t logBytes);
     // One piece of a log file's bytes, checked to be UTF-8 across the pieces' edges; false when not.
     bool AddFilePiece(std::string_view piece);
