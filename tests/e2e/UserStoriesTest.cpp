@@ -636,6 +636,17 @@ private:
     Subprocess mProgram;
     std::string mWindow;
 };
+
+// Penwick is in the background while path gets text, as from another program; then Penwick is active
+// again. Answers whether each window had the keyboard in its turn.
+bool RewriteWhileAway(Desktop& desktop, const std::string& penwickWindow, const std::string& path,
+                      const std::string& text) {
+    OtherProgram other(desktop, desktop.PathOf(""));
+    if (!WaitUntil([&] { return desktop.ActiveWindow() == other.Window(); })) return false;
+    WriteWholeFile(path, text);
+    desktop.Xdotool({"windowactivate", "--sync", penwickWindow});
+    return WaitUntil([&] { return desktop.ActiveWindow() == penwickWindow; });
+}
 }  // namespace
 
 TEST_F(UserStories, AFileRewrittenWhilePenwickIsInTheBackgroundShowsItsNewText) {
@@ -643,13 +654,8 @@ TEST_F(UserStories, AFileRewrittenWhilePenwickIsInTheBackgroundShowsItsNewText) 
     WriteWholeFile(path, "<p>old</p>\n");
     OpenLocalFile(path);
     ASSERT_TRUE(EditorShowsText(0.08, 0.12));
-    {
-        OtherProgram other(desktop, desktop.PathOf(""));
-        Active(other.Window());
-        WriteWholeFile(path, "<p>from git checkout</p>\n");  // as `git checkout` does
-        desktop.Xdotool({"windowactivate", "--sync", penwick->Window()});
-        Active(penwick->Window());
-    }
+    // as `git checkout` does
+    ASSERT_TRUE(RewriteWhileAway(desktop, penwick->Window(), path, "<p>from git checkout</p>\n"));
     // The tab holds the new text: what is typed goes before it, and the save asks nothing.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     desktop.Type("X");
@@ -664,13 +670,7 @@ TEST_F(UserStories, SavingATabOverAFileChangedOnDiskAsksAndEscapeKeepsTheOtherPr
     OpenLocalFile(path);
     ASSERT_TRUE(EditorShowsText(0.08, 0.12));
     desktop.Type("mine ");
-    {
-        OtherProgram other(desktop, desktop.PathOf(""));
-        Active(other.Window());
-        WriteWholeFile(path, "p { color: red; }\n");
-        desktop.Xdotool({"windowactivate", "--sync", penwick->Window()});
-        Active(penwick->Window());
-    }
+    ASSERT_TRUE(RewriteWhileAway(desktop, penwick->Window(), path, "p { color: red; }\n"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the bar comes over the editor
     desktop.Key("ctrl+s");
     const std::string question = AwaitBox();
