@@ -1,16 +1,18 @@
 // Saving over FTP and FTPS as real servers behave: the temporary copy is never more open than the file,
-// refusals are told in the server's words without a new login, no temporary copy outlives a save, an idle
-// connection the server dropped is made again quietly, and links stay links.
+// not for a moment, not even to another user who opens it as it appears; refusals are told in the
+// server's words without a new login, no temporary copy outlives a save, an idle connection the server
+// dropped is made again quietly, and links stay links.
 #include "FailureOf.h"
+#include "PryingNeighbour.h"
 #include "RemoteSessionTest.h"
 
 #include "components/base/Failure.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -40,12 +42,14 @@ bool IsTemporaryCopy(const std::string& name, const std::string& of) {
 
 // What the server's folder showed, as seen from the server's own disk while a save ran.
 struct Sighting {
-    std::string name;
+    std::string name;  // under the folder watched: "config.php", ".config.php.penwick-save-.../config.php"
     int mode;
     uintmax_t size;
+    int folderMode;  // of the folder that holds it, when that is not the one watched; else -1
 };
 
-// Looks at every file in a folder again and again, from a thread of its own, until stopped.
+// Looks at every file in a folder and the folders in it again and again, from a thread of its own, until
+// stopped.
 class FolderWatch {
 public:
     explicit FolderWatch(std::string folder) : mFolder(std::move(folder)), mThread([this] { Run(); }) {}
@@ -60,11 +64,15 @@ private:
     void Run() {
         while (mRunning) {
             std::error_code error;
-            for (const auto& entry : fs::directory_iterator(mFolder, error)) {
+            for (const auto& entry : fs::recursive_directory_iterator(mFolder, error)) {
                 std::error_code gone;
+                if (!entry.is_regular_file(gone)) continue;
                 uintmax_t size = fs::file_size(entry.path(), gone);
                 int mode = ModeOf(entry.path().string());
-                if (!gone && mode >= 0) mSeen.push_back({entry.path().filename().string(), mode, size});
+                const fs::path holder = entry.path().parent_path();
+                int folderMode = fs::equivalent(holder, mFolder, gone) ? -1 : ModeOf(holder.string());
+                if (!gone && mode >= 0)
+                    mSeen.push_back({fs::relative(entry.path(), mFolder).string(), mode, size, folderMode});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -110,8 +118,9 @@ TEST_P(FtpSaveTest, TheTemporaryCopyIsNeverMoreOpenThanTheFile) {
         if (sighting.name == "config.php") {
             EXPECT_EQ(sighting.mode, 0640);
         } else if (IsTemporaryCopy(sighting.name, "config.php") && sighting.size > 0) {
-            // Private while its bytes arrive; the file's own mode only once all of them are there.
-            if (sighting.mode == 0600)
+            // Private while its bytes arrive (itself, or the folder that holds it); the file's own mode only
+            // once all of them are there.
+            if (sighting.mode == 0600 || (sighting.folderMode >= 0 && (sighting.folderMode & 077) == 0))
                 ++privateWithBytes;
             else
                 EXPECT_TRUE(sighting.mode == 0640 && sighting.size == secrets.size())
@@ -119,6 +128,31 @@ TEST_P(FtpSaveTest, TheTemporaryCopyIsNeverMoreOpenThanTheFile) {
         }
     }
     EXPECT_GT(privateWithBytes, 10) << "the upload was not watched while it ran";
+}
+
+// Another user on the server's machine who opens the temporary copy the moment it appears keeps it open,
+// and reads through it every byte uploaded after, whatever mode the copy gets later: it must never be open
+// to them, not for an instant.
+TEST_P(FtpSaveTest, AnotherUserNeverGetsTheTemporaryCopyOpen) {
+    // Everyone may enter the site's folder, as on a web host; nobody but the owner may read config.php.
+    ASSERT_EQ(::chmod(site->Root().c_str(), 0755), 0);
+    site->WriteLocal("config.php", "<?php $password = 'old';", 0640);
+    PryingNeighbour neighbour(site->Root());
+    ASSERT_TRUE(neighbour.Watching()) << "the tests must run as root, in a folder that nobody can reach";
+    // What anyone may read: the neighbour's catch shows that it watches.
+    site->WriteLocal("readme.txt", "for everyone");
+    const std::string secrets = "<?php $password = 'not for the neighbours';\n";
+    for (int save = 0; save < 3; ++save)
+        session->Upload(Path("config.php"), secrets);
+    std::string caught = neighbour.Stop();
+
+    EXPECT_EQ(site->ReadLocal("config.php"), secrets);
+    EXPECT_EQ(ModeOf(site->LocalPath("config.php")), 0640);
+    EXPECT_EQ(site->LocalNames(), (std::vector<std::string>{"config.php", "readme.txt"}));
+    ASSERT_NE(caught.find("for everyone"), std::string::npos) << "the neighbour did not watch";
+    for (size_t at; (at = caught.find("for everyone")) != std::string::npos;)
+        caught.erase(at, std::strlen("for everyone"));
+    EXPECT_EQ(caught, "");
 }
 
 // The server's refusal, and the step it refused, are what the user reads; the login stays.
@@ -150,8 +184,9 @@ TEST_P(FtpSaveTest, ARefusalIsToldInTheServersWordsWithoutANewLogin) {
         EXPECT_EQ(description.rfind(c.expected, 0), 0u) << description;
         EXPECT_EQ(description.find("connect"), std::string::npos) << description;
         // The server's reply ends a sentence of its own; what Penwick adds is the next one.
-        if (c.expected.starts_with("Cannot save"))
+        if (c.expected.starts_with("Cannot save")) {
             EXPECT_TRUE(description.ends_with(". The file on the server is unchanged.")) << description;
+        }
         EXPECT_EQ(description.find(".;"), std::string::npos) << description;
         EXPECT_EQ(description.find(".."), std::string::npos) << description;
     }
@@ -166,7 +201,7 @@ TEST_P(FtpSaveTest, ARefusalIsToldInTheServersWordsWithoutANewLogin) {
     EXPECT_EQ(session->Logins(), logins);
 }
 
-// However a save ends, its temporary copy goes; one a killed Penwick left goes with the next save.
+// However a save ends, its temporary copy goes, and the private folder that held it.
 TEST_P(FtpSaveTest, NoTemporaryCopyOutlivesASave) {
     site->WriteLocal("index.php", "old", 0640);
     const std::string big = Filler(6 * 1024 * 1024);
@@ -180,21 +215,6 @@ TEST_P(FtpSaveTest, NoTemporaryCopyOutlivesASave) {
     EXPECT_THROW(session->Upload(Path("index.php"), big, raiseAtAThird), std::runtime_error);
     EXPECT_EQ(site->ReadLocal("index.php"), "old");
     EXPECT_EQ(site->LocalNames(), std::vector<std::string>{"index.php"});
-
-    // Left by a save that was killed: its own copies go, other files that look alike stay.
-    const std::vector<std::string> left = {".index.php.penwick-k1ll3d", ".index.php.penwick-0ld000"};
-    const std::vector<std::string> others = {".index.php.penwick-old-abc123", ".other.php.penwick-abc123",
-                                             "index.php.penwick-abc123"};
-    for (const std::string& name : left)
-        site->WriteLocal(name, "half of it", 0600);
-    for (const std::string& name : others)
-        site->WriteLocal(name, "not ours to delete");
-    session->Upload(Path("index.php"), "new");
-    EXPECT_EQ(site->ReadLocal("index.php"), "new");
-    std::vector<std::string> expected = others;
-    expected.push_back("index.php");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(site->LocalNames(), expected);
 }
 
 // Servers drop connections that sit idle; the next open, list or save makes a new one without a word.

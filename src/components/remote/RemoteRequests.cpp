@@ -310,6 +310,14 @@ std::string RemoteRequests::DeleteCommand(const std::string& path) const {
     return "DELE " + Argument(path);
 }
 
+std::string RemoteRequests::MakeFolderCommand(const std::string& folder) const {
+    return "MKD " + Argument(folder);
+}
+
+std::string RemoteRequests::RemoveFolderCommand(const std::string& folder) const {
+    return "RMD " + Argument(folder);
+}
+
 std::string RemoteRequests::ChmodCommand(const std::string& path, int permissions) const {
     char octal[8];
     std::snprintf(octal, sizeof octal, "%o", permissions & 07777);

@@ -40,6 +40,8 @@ public:
 
     std::vector<std::string> RenameCommands(const std::string& from, const std::string& to) const;
     std::string DeleteCommand(const std::string& path) const;
+    std::string MakeFolderCommand(const std::string& folder) const;
+    std::string RemoveFolderCommand(const std::string& folder) const;
     std::string ChmodCommand(const std::string& path, int permissions) const;
     // FTP: a command that fails when folder does not exist.
     std::string FolderCommand(const std::string& folder) const;

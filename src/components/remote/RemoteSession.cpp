@@ -69,6 +69,14 @@ void RemoteSession::Impl::DeleteQuietly(const std::string& path) {
     }
 }
 
+void RemoteSession::Impl::RemoveFolderQuietly(const std::string& folder) {
+    try {
+        requests.Run({requests.RemoveFolderCommand(folder)});
+    } catch (...) {
+        // Already on a failing way, or done: a folder left behind goes with a later save.
+    }
+}
+
 std::string RemoteSession::Impl::NameBeside(const std::string& path, const std::string& tag) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
@@ -77,14 +85,6 @@ std::string RemoteSession::Impl::NameBeside(const std::string& path, const std::
         suffix += letters[random() % (sizeof letters - 1)];
     std::string parent = ParentOf(path);
     return parent + "." + NameOf(path) + "." + tag + "-" + suffix;
-}
-
-bool RemoteSession::Impl::IsNameBeside(const std::string& name, const std::string& path,
-                                       const std::string& tag) {
-    const std::string start = "." + NameOf(path) + "." + tag + "-";
-    if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(start.size()), name.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 std::string RemoteSession::Impl::ParentOf(const std::string& path) {

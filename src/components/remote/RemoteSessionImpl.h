@@ -31,14 +31,19 @@ struct RemoteSession::Impl {
     void LookThrough(const std::string& path, RemoteEntry& link);
     // "could not <step>: <cause>", or "the server refused to <step>: 550 ..." where the server said no.
     std::string StepCause(const std::string& step, CURLcode code) const;
-    // FTP: creates temporary empty and takes all access from group and others before any byte arrives.
+    // FTP: a new folder beside path, named as a temporary copy, that only its owner can enter, shown so
+    // by the server's listing before anything goes in; empty when the server will not make one so.
+    std::string MakePrivateFolder(const std::string& path);
+    // FTP: where no private folder could be made, creates temporary empty and takes all access from group
+    // and others just after (not before: for that moment the copy has the server's default permissions).
     // False, with a note, when the server cannot set permissions.
     bool CreatePrivately(const std::string& temporary, const std::string& path, const RemoteStat& target,
                          std::vector<std::string>* notes);
     // When code is the server's refusal to create a file beside target, a file that is there: raises
     // NewFilesRefused where the server lets target itself be written, else the plain Failure.
     void RaiseIfNewFilesRefused(const std::string& path, const RemoteStat& target, CURLcode code);
-    // Deletes the temporary copies of path that an earlier save left behind (one that was killed).
+    // Deletes the temporary copies of path, and their private folders, that an earlier save left behind
+    // (one that was killed): only names Penwick makes, untouched for a day.
     void DeleteLeftovers(const std::string& path, const std::vector<RemoteListedEntry>& folder);
     // The file a save of path writes: path itself, or the file a link at path points to.
     std::string SaveTarget(const std::string& path, RemoteStat& stat, std::vector<RemoteListedEntry>& folder);
@@ -49,10 +54,10 @@ struct RemoteSession::Impl {
     void PutBack(const std::string& old, const std::string& path);
     // Deletes path, if it can: for leftovers on a way that already failed.
     void DeleteQuietly(const std::string& path);
+    // Removes an empty folder, if it can.
+    void RemoveFolderQuietly(const std::string& folder);
     // A fresh name beside path: ".name.<tag>-XXXXXX".
     static std::string NameBeside(const std::string& path, const std::string& tag);
-    // Whether name is one NameBeside(path, tag) makes.
-    static bool IsNameBeside(const std::string& name, const std::string& path, const std::string& tag);
     static std::string ParentOf(const std::string& path);
     static std::string NameOf(const std::string& path);
 

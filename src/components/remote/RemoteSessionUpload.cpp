@@ -1,17 +1,21 @@
 // RemoteSession::Upload: the new bytes go to a temporary file beside the target and take its place only
 // once the server holds all of them, so the old file stays whole until then and nobody reading the
 // target ever sees half a file. The temporary copy is never more open than the file: over FTP it is made
-// empty and private before the bytes arrive, and gets the file's own mode before it takes the file's name.
+// in a folder that only its owner can enter, and gets the file's own mode before it takes the file's name
+// (a rename out of that folder, on the same file system: still one step).
 #include "components/remote/RemoteSession.h"
 
 #include "components/base/Failure.h"
 #include "components/base/Sentences.h"
 #include "components/remote/RemoteSessionImpl.h"
+#include "components/remote/TemporaryNames.h"
 #include "components/remote/UploadNotes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -26,19 +30,19 @@ bool IsServerReply(const std::string& cause) {
            std::isdigit(uint8_t(cause[2])) && (cause[3] == ' ' || cause[3] == '-');
 }
 
-// Whatever way a save ends before its temporary copy took the file's place, the copy goes.
+// Whatever way a save ends, its private folder goes; before its temporary copy took the file's place,
+// the copy goes too.
 class TemporaryCopy {
 public:
-    explicit TemporaryCopy(std::function<void()> remove) : mRemove(std::move(remove)) {}
-    ~TemporaryCopy() {
-        if (mRemove) mRemove();
-    }
+    explicit TemporaryCopy(std::function<void(bool placed)> remove) : mRemove(std::move(remove)) {}
+    ~TemporaryCopy() { mRemove(mPlaced); }
     TemporaryCopy(const TemporaryCopy&) = delete;
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-    void Keep() { mRemove = nullptr; }
+    void Placed() { mPlaced = true; }
 
 private:
-    std::function<void()> mRemove;
+    std::function<void(bool)> mRemove;
+    bool mPlaced = false;
 };
 
 const char* const kUnchanged = "the file on the server is unchanged";
@@ -55,11 +59,17 @@ void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
     std::vector<RemoteListedEntry> folder;
     const std::string path = impl.SaveTarget(requested, target, folder);
     impl.DeleteLeftovers(path, folder);
-    std::string temporary = Impl::NameBeside(path, "penwick");
-    TemporaryCopy copy([&impl, temporary] { impl.DeleteQuietly(temporary); });
     const int mode = target.exists && target.permissions >= 0 ? target.permissions & 07777 : -1;
     // A new file gets the server's default mode, as it would from any other program.
-    const bool privately = mode >= 0 && impl.CreatePrivately(temporary, path, target, notes);
+    const std::string privateFolder = mode >= 0 ? impl.MakePrivateFolder(path) : std::string();
+    const std::string temporary =
+        privateFolder.empty() ? TemporaryNames::Beside(path) : privateFolder + "/" + Impl::NameOf(path);
+    TemporaryCopy copy([&impl, temporary, privateFolder](bool placed) {
+        if (!placed) impl.DeleteQuietly(temporary);
+        if (!privateFolder.empty()) impl.RemoveFolderQuietly(privateFolder);
+    });
+    const bool privately =
+        !privateFolder.empty() || (mode >= 0 && impl.CreatePrivately(temporary, path, target, notes));
     CURLcode code = requests.Send(temporary, bytes, progress);
     if (code != CURLE_OK) {
         // Without a mode the copy was not made beforehand: this store is the one that creates it.
@@ -82,7 +92,7 @@ void RemoteSession::Upload(const std::string& requested, std::string_view bytes,
     // Its own mode before its own name: the file never shows another one.
     bool modeGiven = privately && requests.Run({requests.ChmodCommand(temporary, mode)}) == CURLE_OK;
     impl.Replace(temporary, path, target.exists, notes);
-    copy.Keep();
+    copy.Placed();
     if (mode >= 0 && !modeGiven) {
         code = requests.Run({requests.ChmodCommand(path, mode)});
         if (code != CURLE_OK)
@@ -135,6 +145,29 @@ void RemoteSession::Impl::RaiseIfNewFilesRefused(const std::string& path, const 
     // Writing in place is offered only where the server lets the file itself be written.
     if (requests.ProbeWrite(path) != CURLE_OK) throw Failure(refusal);
     throw NewFilesRefused(refusal);
+}
+
+std::string RemoteSession::Impl::MakePrivateFolder(const std::string& path) {
+    const std::string folder = TemporaryNames::Beside(path);
+    // Private while still empty, so nobody who looked in meanwhile holds anything.
+    CURLcode code = requests.Run({requests.MakeFolderCommand(folder), requests.ChmodCommand(folder, 0700)});
+    if (code != CURLE_OK && code != CURLE_QUOTE_ERROR)
+        throw Failure(Sentences::Joined("Cannot save " + FullPath(path) + ": " +
+                                            StepCause("make a folder for the temporary copy", code),
+                                        kUnchanged));
+    // Private as the listing shows it, not as a reply claims, before any byte goes in.
+    std::vector<RemoteListedEntry> listing;
+    if (code == CURLE_OK) code = requests.ListFolder(ParentOf(path), listing);
+    const bool isPrivate =
+        code == CURLE_OK && std::any_of(listing.begin(), listing.end(), [&](const RemoteListedEntry& e) {
+            return e.entry.name == NameOf(folder) && e.entry.isFolder && !e.isLink && e.permissions >= 0 &&
+                   (e.permissions & 077) == 0;
+        });
+    if (isPrivate) return folder;
+    // A server that makes no folders here, or no private ones: the copy goes beside the file, made
+    // private just after it is made.
+    RemoveFolderQuietly(folder);
+    return {};
 }
 
 bool RemoteSession::Impl::CreatePrivately(const std::string& temporary, const std::string& path,
@@ -197,9 +230,28 @@ std::string RemoteSession::Impl::SaveTarget(const std::string& path, RemoteStat&
 
 void RemoteSession::Impl::DeleteLeftovers(const std::string& path,
                                           const std::vector<RemoteListedEntry>& folder) {
-    for (const RemoteListedEntry& entry : folder)
-        if (!entry.entry.isFolder && IsNameBeside(entry.entry.name, path, "penwick"))
-            DeleteQuietly(ParentOf(path) + entry.entry.name);
+    const int64_t now = std::time(nullptr);
+    for (const RemoteListedEntry& listed : folder) {
+        if (listed.isLink || !TemporaryNames::IsLeftover(listed.entry, NameOf(path), now)) continue;
+        const std::string leftover = ParentOf(path) + listed.entry.name;
+        if (!listed.entry.isFolder) {
+            DeleteQuietly(leftover);
+            continue;
+        }
+        // A private folder of a save: it holds that save's copy and nothing else, as old as it.
+        if (listed.permissions < 0 || (listed.permissions & 077) != 0) continue;
+        std::vector<RemoteListedEntry> inside;
+        CURLcode code = requests.ListFolder(leftover, inside);
+        if (code != CURLE_OK && code != CURLE_REMOTE_FILE_NOT_FOUND) continue;
+        const bool onlyAnOldCopy =
+            inside.size() <= 1 && std::all_of(inside.begin(), inside.end(), [&](const auto& e) {
+                return !e.entry.isFolder && !e.isLink && TemporaryNames::IsOldEnough(e.entry.modified, now);
+            });
+        if (!onlyAnOldCopy) continue;
+        for (const RemoteListedEntry& copy : inside)
+            DeleteQuietly(leftover + "/" + copy.entry.name);
+        RemoveFolderQuietly(leftover);
+    }
 }
 
 void RemoteSession::Impl::Replace(const std::string& temporary, const std::string& path, bool targetExists,

@@ -50,19 +50,15 @@ inline std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What every temporary name beside path starts with: ".name.penwick-", the old copies' too.
-inline std::string TemporaryPrefix(const std::string& path) {
-    return "." + NameOf(path) + ".penwick-";
-}
-
-// ".name.penwick-<tag>XXXXXX" beside path.
-inline std::string Beside(const std::string& path, const std::string& tag = "") {
+// ".name.penwick-<tag>XXXXXX" beside path: the old file, moved aside while a save replaces it in two
+// steps.
+inline std::string Beside(const std::string& path, const std::string& tag) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::string suffix;
     for (int i = 0; i < 6; ++i)
         suffix += letters[random() % (sizeof letters - 1)];
-    return ParentOf(path) + TemporaryPrefix(path) + tag + suffix;
+    return ParentOf(path) + "." + NameOf(path) + ".penwick-" + tag + suffix;
 }
 
 }  // namespace SftpNames

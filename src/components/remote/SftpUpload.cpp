@@ -7,10 +7,12 @@
 #include "components/base/Sentences.h"
 #include "components/remote/SftpPosixRename.h"
 #include "components/remote/SftpSupport.h"
+#include "components/remote/TemporaryNames.h"
 #include "components/remote/UploadNotes.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -49,7 +51,7 @@ void SftpSession::Upload(const std::string& path, std::string_view bytes, const 
     std::string target;
     const RemoteStat existing = SaveTargetAsItIs(path, target);
     RemoveLeftovers(target);
-    std::string temporary = SftpNames::Beside(target);
+    std::string temporary = TemporaryNames::Beside(target);
     // Created with the target's permissions, so a private file is never readable by others, not even
     // while it is on its way.
     int creating = existing.permissions >= 0 ? (existing.permissions & 0777) : kNewFilePermissions;
@@ -240,9 +242,10 @@ std::string SftpSession::SaveTarget(const std::string& path) {
 }
 
 void SftpSession::RemoveLeftovers(const std::string& path) {
-    // Temporary files of a save that never finished (Penwick killed on the way) are removed by the next
-    // save of the same file.
-    std::string prefix = SftpNames::TemporaryPrefix(path);
+    // Temporary files of a save that never finished (Penwick killed on the way) are removed by a later
+    // save of the same file, once surely no save is still writing them.
+    const std::string name = SftpNames::NameOf(path);
+    const int64_t now = std::time(nullptr);
     std::vector<std::string> leftovers;
     try {
         Run([&] {
@@ -250,7 +253,8 @@ void SftpSession::RemoveLeftovers(const std::string& path) {
             ListOnce(SftpNames::ParentOf(path), entries);
             leftovers.clear();
             for (const RemoteListedEntry& listed : entries)
-                if (listed.entry.name.rfind(prefix, 0) == 0 && !listed.entry.isFolder)
+                if (!listed.entry.isFolder && !listed.isLink &&
+                    TemporaryNames::IsLeftover(listed.entry, name, now))
                     leftovers.push_back(SftpNames::ParentOf(path) + listed.entry.name);
         });
     } catch (const SftpError&) {

@@ -5,7 +5,7 @@ test fixture never has to guess a free port. Logins are logged to --log ("USER '
 --upload-limit and --download-limit (bytes a second) make a slow server, for transfers that take a while.
 --idle-timeout drops a control connection idle for that many seconds; --read-only-folder (under the root)
 refuses stores, deletes and renames there; --no-new-files-folder (under the root) lets files there be
-written but refuses to make new ones (553); --no-chmod refuses SITE CHMOD everywhere.
+written but refuses to make new files or folders (553); --no-chmod refuses SITE CHMOD everywhere.
 """
 import argparse
 import logging
@@ -21,7 +21,8 @@ except ImportError:
 
 
 def no_new_files_handler(folder):
-    """A handler that refuses to store a file in folder unless a file of that name is there already."""
+    """A handler that refuses to store a file in folder unless a file of that name is there already, and to
+    make a folder there."""
 
     class NoNewFilesHandler(FTPHandler):
         def ftp_STOR(self, file, mode="w"):
@@ -29,6 +30,12 @@ def no_new_files_handler(folder):
                 self.respond("553 New files are not allowed in this folder.")
                 return
             return FTPHandler.ftp_STOR(self, file, mode)
+
+        def ftp_MKD(self, path):
+            if os.path.dirname(os.path.realpath(path)) == folder:
+                self.respond("553 New folders are not allowed in this folder.")
+                return
+            return FTPHandler.ftp_MKD(self, path)
 
     return NoNewFilesHandler
 
