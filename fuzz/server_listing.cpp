@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Expect(entry.entry.targetKnown != entry.entry.isLink, "a link known before its target");
         listed.push_back(entry);
     }
+    const ListingIndex index = RemoteListing::IndexOf(listed);
     std::vector<RemoteEntry> entries;
     for (const RemoteListedEntry& item : listed) {
         RemoteEntry entry = item.entry;
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        (place.folder.compare(0, folder.size(), folder) == 0 && place.folder.back() == '/'),
                    "a target placed outside the folder's tree");
             Expect(place.name.find('/') == std::string::npos, "a target's name holds a slash");
-            if (!place.folder.empty()) RemoteListing::Resolve(entry, place.name, listed);
+            if (!place.folder.empty()) RemoteListing::Resolve(entry, place.name, index);
             Expect(entry.targetKnown || (entry.size == 0 && !entry.isFolder), "an unknown link with a size");
         }
         entries.push_back(entry);

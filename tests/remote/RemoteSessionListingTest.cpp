@@ -96,7 +96,7 @@ TEST(RemoteSessionListingTest, ALinkTakesWhatItPointsToFromTheTargetsFolder) {
     };
     for (const auto& c : cases) {
         RemoteEntry link{"link", false, 7, -1, true, "whatever", false};
-        RemoteListing::Resolve(link, c.name, folder);
+        RemoteListing::Resolve(link, c.name, RemoteListing::IndexOf(folder));
         EXPECT_EQ(link.targetKnown, c.targetKnown) << c.name;
         EXPECT_EQ(link.isFolder, c.isFolder) << c.name;
         EXPECT_EQ(link.size, c.size) << c.name;

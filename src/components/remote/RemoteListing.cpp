@@ -95,7 +95,15 @@ LinkTargetPlace PlaceOf(const std::string& folder, const std::string& target) {
     return place;
 }
 
-void Resolve(RemoteEntry& link, const std::string& name, const std::vector<RemoteListedEntry>& targetFolder) {
+ListingIndex IndexOf(const std::vector<RemoteListedEntry>& listing) {
+    ListingIndex index;
+    index.reserve(listing.size());
+    for (const RemoteListedEntry& listed : listing)
+        index.emplace(listed.entry.name, &listed);  // of two entries of one name, the first counts
+    return index;
+}
+
+void Resolve(RemoteEntry& link, const std::string& name, const ListingIndex& targetFolder) {
     link.size = 0;
     link.isFolder = false;
     link.targetKnown = true;
@@ -103,16 +111,15 @@ void Resolve(RemoteEntry& link, const std::string& name, const std::vector<Remot
         link.isFolder = true;
         return;
     }
-    for (const RemoteListedEntry& listed : targetFolder) {
-        if (listed.entry.name != name) continue;
-        if (listed.isLink) {
-            link.targetKnown = false;  // a link to a link: the server follows it when it is opened
-            return;
-        }
-        link.isFolder = listed.entry.isFolder;
-        if (!link.isFolder) link.size = listed.entry.size;
+    const auto found = targetFolder.find(name);
+    if (found == targetFolder.end()) return;
+    const RemoteListedEntry& target = *found->second;
+    if (target.isLink) {
+        link.targetKnown = false;  // a link to a link: the server follows it when it is opened
         return;
     }
+    link.isFolder = target.entry.isFolder;
+    if (!link.isFolder) link.size = target.entry.size;
 }
 
 void Sort(std::vector<RemoteEntry>& entries) {

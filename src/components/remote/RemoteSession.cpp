@@ -80,13 +80,14 @@ void RemoteSession::Impl::StopIfCancelled(const std::string& folder, const Trans
 void RemoteSession::Impl::ResolveLinks(const std::string& folder,
                                        const std::vector<RemoteListedEntry>& listed,
                                        std::vector<RemoteEntry>& entries, const TransferProgress& progress) {
+    const ListingIndex own = RemoteListing::IndexOf(listed);
     std::map<std::string, std::vector<std::pair<RemoteEntry*, std::string>>> elsewhere;
     for (RemoteEntry& entry : entries) {
         if (entry.targetKnown) continue;
         const LinkTargetPlace place = RemoteListing::PlaceOf(folder, entry.linkTarget);
         if (place.folder.empty()) continue;
         if (place.folder == folder || place.name.empty())
-            RemoteListing::Resolve(entry, place.name, listed);
+            RemoteListing::Resolve(entry, place.name, own);
         else
             elsewhere[place.folder].emplace_back(&entry, place.name);
     }
@@ -103,8 +104,9 @@ void RemoteSession::Impl::ResolveLinks(const std::string& folder,
         StopIfCancelled(folder, progress, code);
         // A folder that is not there holds nothing: the links into it point to nothing.
         if (code != CURLE_OK && code != CURLE_REMOTE_FILE_NOT_FOUND) continue;
+        const ListingIndex index = RemoteListing::IndexOf(targets);
         for (const auto& [link, name] : folderLinks->second)
-            RemoteListing::Resolve(*link, name, targets);
+            RemoteListing::Resolve(*link, name, index);
     }
 }
 
