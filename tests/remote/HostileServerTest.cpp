@@ -78,7 +78,7 @@ TEST(HostileServerTest, AFolderOfThousandsOfLinksIsListedInAFewCommands) {
     const size_t before = site.Ftp().Commands().size();
     std::vector<RemoteEntry> entries = session->List(site.ServerPath("site"));
     const size_t commands = site.Ftp().Commands().size() - before;
-    EXPECT_LT(commands, 60u);  // one for each link would be thousands
+    EXPECT_LT(commands, 60u) << "one or more for each link would be thousands";
 
     std::map<std::string, RemoteEntry> byName;
     for (const RemoteEntry& entry : entries)
