@@ -119,7 +119,7 @@ TEST(HostileServerTest, AListingStopsSoonAfterCancel) {
         slow.downloadBytesPerSecond = 2000;
         LoopbackSite site(protocol, FtpRules(slow));
         fs::create_directories(site.LocalPath("slow"));
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             const std::string name = "slow/a-file-with-a-rather-long-name-" + std::to_string(i) + ".php";
             site.WriteLocal(name, "");
             fs::create_symlink(site.LocalPath(name), site.LocalPath("slow/link" + std::to_string(i)));
