@@ -743,3 +743,29 @@ TEST_F(UserStories, SaveAllShowsTheNewTabItAsksWhereToSave) {
     desktop.Key("ctrl+s");
     EXPECT_TRUE(FileBecomes(b, beta + "BC"));
 }
+
+// A folder of thousands of files on a server that sends its listing slowly: Cancel in the listing's
+// progress window stops it at once, the browser stays where it was, and a file typed there opens.
+TEST_F(UserStories, ClickingCancelStopsTheListingOfALargeFolder) {
+    const std::string root = Folder("ftp");
+    std::filesystem::create_directories(root + "/many");
+    for (int i = 0; i < 3000; ++i)
+        WriteWholeFile(root + "/many/a-page-with-a-rather-long-name-" + std::to_string(i) + ".php", "");
+    WriteWholeFile(root + "/small.php", "<?php echo 1;\n");
+    FtpServer ftp(root, FtpThrottle{0, 4000});  // the listing of /many/ takes a minute
+    desktop.Key("alt+f Return Return");
+    FillConnection(0, ftp.Login());
+    const std::string browser = Await("^Open from ");
+    desktop.Key("ctrl+a");
+    desktop.Type("/many/");
+    desktop.Key("Return");
+    const std::string progress = AwaitProgress();
+    ClickButton(progress, 0);
+    EXPECT_TRUE(desktop.WaitUntilGone(progress, kCancelTime));
+    Active(browser);
+    desktop.Key("ctrl+a");  // the path line, back at the folder shown before
+    desktop.Type("/small.php");
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(browser));
+    EXPECT_TRUE(EditorShowsText(0.08, 0.12));
+}

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -381,6 +382,11 @@ RemoteEntry Link(const char* name, bool toFolder, const char* target) {
     return {name, toFolder, 0, 1700000000, true, target};
 }
 
+// A link whose listing did not follow it: what it points to is known once the server is asked.
+RemoteEntry Unfollowed(const char* name, const char* target) {
+    return {name, false, 0, 1700000000, true, target, false};
+}
+
 // A made-up server: its folders and what each holds. Listing a folder it lacks fails.
 struct FakeServer {
     std::map<std::string, std::vector<RemoteEntry>> folders = {
@@ -393,15 +399,33 @@ struct FakeServer {
          {Link("current", true, "releases/2"), Folder("releases"),
           Link("index.php", false, "releases/2/index.php"), Link("old.php", false, "")}},
         {"/site/current/", {File("index.php")}},
+        {"/far/", {Unfollowed("docs", "/srv/docs"), Unfollowed("notes", "/srv/notes.txt"), File("a.php")}},
+        {"/far/docs/", {File("guide.php")}},
     };
-    std::vector<std::string> listed;
+    // What the unfollowed links point to, as the server would say when asked.
+    std::map<std::string, RemoteEntry> targets = {{"/far/docs", Folder("docs")},
+                                                  {"/far/notes", File("notes", 321)}};
+    std::vector<std::string> listed, lookedAt;
+    // Listing a folder of this name goes on until the user cancels.
+    std::string endless = "/endless/";
 
     FolderLister Lister() {
-        return [this](const std::string& folder) {
+        return [this](const std::string& folder, const TransferProgress& progress) {
             listed.push_back(folder);
+            while (folder == endless)
+                if (!progress(0, 0)) throw Failure("Cancelled listing " + folder + ".");
             const auto found = folders.find(folder);
             if (found == folders.end()) throw Failure("Cannot list " + folder + ": no such folder.");
             return found->second;
+        };
+    }
+    LinkLooker Looker() {
+        return [this](const std::string& path, RemoteEntry& link) {
+            lookedAt.push_back(path);
+            const RemoteEntry& target = targets.at(path);
+            link.isFolder = target.isFolder;
+            link.size = target.size;
+            link.targetKnown = true;
         };
     }
 };
@@ -429,7 +453,7 @@ class ServerBrowserTest : public ::testing::Test {
 protected:
     std::unique_ptr<ServerBrowser> Open(BrowseRequest request) {
         auto browser = std::make_unique<ServerBrowser>(platform, "ftp://anna@example.org", server.Lister(),
-                                                       request, nullptr);
+                                                       request, nullptr, server.Looker());
         browser->show();
         EXPECT_TRUE(browser->ShowFolder(browser->Folder()));
         return browser;
@@ -603,6 +627,48 @@ TEST_F(ServerBrowserTest, ShowsLinksAsLinksAndOpensWhatTheyPointTo) {
                      "old.php already exists on the server as a symbolic link. Replace the file it points "
                      "to?"}));
     EXPECT_TRUE(saving->isVisible());
+}
+
+// A link the listing did not follow shows whatever the filter, and is looked at when opened: a link to a
+// folder opens it, a link to a file chooses it.
+TEST_F(ServerBrowserTest, ALinkNotYetFollowedIsLookedAtWhenOpened) {
+    BrowseRequest request = Request("/far/");
+    request.filterIndex = 1;  // PHP files
+    const auto browser = Open(request);
+    EXPECT_EQ(Shown(browser.get()), QStringList({"a.php", "docs → /srv/docs", "notes → /srv/notes.txt"}));
+    EXPECT_TRUE(server.lookedAt.empty()) << "listing asks nothing about links";
+    auto* files = Child<QTreeWidget>(browser.get(), "files");
+    Select(browser.get(), "docs → /srv/docs");
+    QTest::keyClick(files, Qt::Key_Return);
+    EXPECT_EQ(browser->Folder(), "/far/docs/");
+    QTest::mouseClick(Child<QPushButton>(browser.get(), "up"), Qt::LeftButton);
+    Select(browser.get(), "notes → /srv/notes.txt");
+    QTest::keyClick(files, Qt::Key_Return);
+    EXPECT_EQ(browser->result(), QDialog::Accepted);
+    EXPECT_EQ(browser->Chosen(), "/far/notes");
+    EXPECT_EQ(server.lookedAt, (std::vector<std::string>{"/far/docs", "/far/notes"}));
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+// Cancel in the progress window stops a listing that would not end: nothing is reported and the browser
+// stays in the folder it showed.
+TEST_F(ServerBrowserTest, CancelStopsAListing) {
+    const auto browser = Open(Request("/htdocs/"));
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
+            poll->stop();
+            poll->deleteLater();
+            QTest::mouseClick(w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        }
+    });
+    poll->start(10);
+    EXPECT_FALSE(browser->ShowFolder(server.endless));
+    EXPECT_TRUE(platform.boxes.empty()) << platform.BoxTexts().join('\n').toStdString();
+    EXPECT_EQ(browser->Folder(), "/htdocs/");
+    EXPECT_EQ(Shown(browser.get()).size(), 5);
 }
 
 // A path typed in the path line: a folder is shown, a file is opened or saved over as if chosen in the

@@ -1,5 +1,5 @@
-// Reading the long listings SFTP servers send: names with spaces (even leading ones), links, set-id bits,
-// both forms of date. No server needed.
+// What Penwick makes of the entries libcurl reads from an FTP listing: kinds, sizes, modes, both forms of
+// date; where a link's target lies and what it points to. No server needed.
 #include "components/remote/RemoteListing.h"
 
 #include <gtest/gtest.h>
@@ -9,53 +9,97 @@ namespace {
 // 2024-06-15 12:00 UTC: dates without a year fall in the half year before.
 constexpr int64_t kNow = 1718452800;
 
-TEST(RemoteSessionListingTest, LinesReadAsEntries) {
+TEST(RemoteSessionListingTest, EntriesAreTakenAsLibcurlReadThem) {
     const struct {
-        const char* line;
-        const char* name;
-        bool isFolder, isLink;
-        uint64_t size;
+        curlfiletype type;
+        const char* target;
+        const char* time;
+        unsigned int flags;
+        curl_off_t size;
+        unsigned int perm;
+        bool isFolder, isLink, targetKnown;
+        uint64_t expectedSize;
         int permissions;
         int64_t modified;
-        const char* linkTarget = "";
     } cases[] = {
-        {"-rw-r--r--    1 anna     www          1234 Jun  1 09:30 index.php", "index.php", false, false, 1234,
-         0644, 1717234200},
-        {"drwxr-xr-x    2 anna     www          4096 Jan  1  2020 old site", "old site", true, false, 4096,
-         0755, 1577836800},
-        {"-rw-------    1 anna     www             7 Dec 24 18:00  two  spaces .txt", " two  spaces .txt",
-         false, false, 7, 0600, 1703440800},
-        {"lrwxrwxrwx    1 anna     www            11 Jun 10 08:00 public_html -> www", "public_html", false,
-         true, 11, 0777, 1718006400, "www"},
-        {"-rwsrwsrwt    1 root     root     18446744073709551615 Jun 10 08:00 setid", "setid", false, false,
-         18446744073709551615ull, 07777, 1718006400},
-        {"-rw-r--r--    1 1000     1000            0 Feb 29 23:59 caf\xc3\xa9 #1.html", "caf\xc3\xa9 #1.html",
-         false, false, 0, 0644, 1709251140},
+        {CURLFILETYPE_FILE, nullptr, "Jun  1 09:30", CURLFINFOFLAG_KNOWN_SIZE | CURLFINFOFLAG_KNOWN_PERM,
+         1234, 0644, false, false, true, 1234, 0644, 1717234200},
+        {CURLFILETYPE_DIRECTORY, nullptr, "Jan  1  2020", CURLFINFOFLAG_KNOWN_PERM, 4096, 0100755, true,
+         false, true, 0, 0755, 1577836800},
+        // A link's size is the length of the path it holds: not the size of what it points to.
+        {CURLFILETYPE_SYMLINK, "www", "Jun 10 08:00", CURLFINFOFLAG_KNOWN_SIZE | CURLFINFOFLAG_KNOWN_PERM, 3,
+         0777, false, true, false, 0, 0777, 1718006400},
+        {CURLFILETYPE_FILE, nullptr, nullptr, 0, 99, 0, false, false, true, 0, -1, -1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        RemoteListedEntry listed;
-        ASSERT_TRUE(RemoteListing::ParseLine(c.line, kNow, listed));
-        EXPECT_EQ(listed.entry.name, c.name);
+        SCOPED_TRACE(c.time ? c.time : "no time");
+        char name[] = "entry";
+        curl_fileinfo file{};
+        file.filename = name;
+        file.filetype = c.type;
+        file.flags = c.flags;
+        file.size = c.size;
+        file.perm = c.perm;
+        file.strings.target = const_cast<char*>(c.target);
+        file.strings.time = const_cast<char*>(c.time);
+        const RemoteListedEntry listed = RemoteListing::FromCurl(file, kNow);
+        EXPECT_EQ(listed.entry.name, "entry");
         EXPECT_EQ(listed.entry.isFolder, c.isFolder);
-        EXPECT_EQ(listed.isLink, c.isLink);
         EXPECT_EQ(listed.entry.isLink, c.isLink);
-        EXPECT_EQ(listed.entry.linkTarget, c.linkTarget);
-        EXPECT_EQ(listed.entry.size, c.size);
+        EXPECT_EQ(listed.isLink, c.isLink);
+        EXPECT_EQ(listed.entry.targetKnown, c.targetKnown);
+        EXPECT_EQ(listed.entry.linkTarget, c.target ? c.target : "");
+        EXPECT_EQ(listed.entry.size, c.expectedSize);
         EXPECT_EQ(listed.permissions, c.permissions);
         EXPECT_EQ(listed.entry.modified, c.modified);
     }
 }
 
-TEST(RemoteSessionListingTest, OtherLinesAreNotEntries) {
-    for (const char* line :
-         {"", "total 12", "-rw-r--r-- 1 anna www 12 Jun  1 09:30", "-rw-r--r-- 1 anna www 12 Jun  1 09:30 ",
-          "?rw-r--r-- 1 anna www 12 Jun  1 09:30 a", "-rw-r--r-- 1 anna www big Jun  1 09:30 a",
-          "-rwxrwxrwq 1 anna www 12 Jun  1 09:30 a",
-          // a link whose name is all arrow and target would be a blank row standing for the folder itself
-          "lrwxrwxrwx 1 anna www 12 Jun  1 09:30  -> target"}) {
-        RemoteListedEntry listed;
-        EXPECT_FALSE(RemoteListing::ParseLine(line, kNow, listed)) << line;
+TEST(RemoteSessionListingTest, LinkTargetsArePlacedFromTheLinksFolder) {
+    const struct {
+        const char* target;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"www", "/site/", "www"},
+        {"releases/2/index.php", "/site/releases/2/", "index.php"},
+        {"releases/", "/site/releases/", ""},
+        {"releases//", "/site/releases/", ""},
+        {"..", "/site/../", ""},
+        {"../shared/x.php", "/site/../shared/", "x.php"},
+        // A path on the server's disk, which a login may see under another name.
+        {"/var/www", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const LinkTargetPlace place = RemoteListing::PlaceOf("/site/", c.target);
+        EXPECT_EQ(place.folder, c.folder) << c.target;
+        EXPECT_EQ(place.name, c.name) << c.target;
+    }
+}
+
+TEST(RemoteSessionListingTest, ALinkTakesWhatItPointsToFromTheTargetsFolder) {
+    std::vector<RemoteListedEntry> folder(3);
+    folder[0].entry = {"docs", true, 4096, -1, false, ""};
+    folder[1].entry = {"page.php", false, 321, -1, false, ""};
+    folder[2].entry = {"again", false, 0, -1, true, "page.php", false};
+    folder[2].isLink = true;
+    const struct {
+        const char* name;
+        bool targetKnown, isFolder;
+        uint64_t size;
+    } cases[] = {
+        {"docs", true, true, 0},      {"page.php", true, false, 321},
+        {"", true, true, 0},           // a folder by its form
+        {"gone.php", true, false, 0},  // a link to nothing
+        {"again", false, false, 0},    // a link to a link: the server follows it when it is opened
+    };
+    for (const auto& c : cases) {
+        RemoteEntry link{"link", false, 7, -1, true, "whatever", false};
+        RemoteListing::Resolve(link, c.name, RemoteListing::IndexOf(folder));
+        EXPECT_EQ(link.targetKnown, c.targetKnown) << c.name;
+        EXPECT_EQ(link.isFolder, c.isFolder) << c.name;
+        EXPECT_EQ(link.size, c.size) << c.name;
     }
 }
 

@@ -97,7 +97,11 @@ FtpServer::FtpServer(const std::string& root, const FtpRules& rules) {
                                      "--read-only-folder",
                                      rules.readOnlyFolder,
                                      "--no-new-files-folder",
-                                     rules.noNewFilesFolder};
+                                     rules.noNewFilesFolder,
+                                     "--command-log",
+                                     mProcess.PathOf("commands.log"),
+                                     "--endless-file",
+                                     rules.endlessFile};
     if (!rules.siteChmod) command.push_back("--no-chmod");
     mProcess.Start(command);
     // The script binds port 0 and writes the port the kernel gave it: no race with other servers.
@@ -112,6 +116,14 @@ int FtpServer::LoginCount() const {
     return mProcess.CountInLog("ftp.log", "' logged in.");
 }
 
+std::vector<std::string> FtpServer::Commands() const {
+    std::vector<std::string> commands;
+    std::istringstream log(ReadWholeFile(mProcess.PathOf("commands.log")));
+    for (std::string line; std::getline(log, line);)
+        commands.push_back(line);
+    return commands;
+}
+
 void FtpServer::Stop() {
     mProcess.Stop();
 }
@@ -124,6 +136,7 @@ FtpsServer::FtpsServer(const std::string& root, FtpRules rules)
     if (!mRules.noNewFilesFolder.empty())
         throw Failure(
             "The FTPS test server (proftpd) has no rule against new files; close the folder itself.");
+    if (!mRules.endlessFile.empty()) throw Failure("The FTPS test server (proftpd) sends no endless files.");
     if (!mRules.readOnlyFolder.empty())
         std::filesystem::create_directories(mRoot + "/" + mRules.readOnlyFolder);
     RequireProgram(kProftpd, "proftpd-basic");

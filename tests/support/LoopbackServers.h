@@ -4,6 +4,7 @@
 #include "ServerProcess.h"
 
 #include <string>
+#include <vector>
 
 struct ServerLogin {
     std::string host = "127.0.0.1";
@@ -29,6 +30,9 @@ struct FtpRules {
     // Made under the root; a file there may be written, but no new file may be made: a store of a new
     // name is refused with 553 (pyftpdlib only; see ClosedToNewFiles.h for any server).
     std::string noNewFilesFolder;
+    // A hostile server (pyftpdlib only): a download of any file of this name never ends, and the server
+    // will not tell its size.
+    std::string endlessFile;
 };
 
 // pyftpdlib: plain FTP, one user whose home is root (paths on the server are relative to root: "/a.txt").
@@ -39,7 +43,9 @@ public:
     ~FtpServer();
     const ServerLogin& Login() const { return mLogin; }
     int LoginCount() const;  // successful logins so far
-    void Stop();             // kills the server now (a connection in the middle of a transfer drops)
+    // Every command line the server has received so far, in order (PASS without its password).
+    std::vector<std::string> Commands() const;
+    void Stop();  // kills the server now (a connection in the middle of a transfer drops)
 private:
     ServerProcess mProcess{"ftp"};
     ServerLogin mLogin;

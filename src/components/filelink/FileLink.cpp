@@ -257,6 +257,7 @@ void FileLink::RefuseWhatIsThere(RemoteSession& session, const FileInfo& info) {
         Run("Looking for " + info.RemotePath(), [&](const TransferProgress&) {
             for (const RemoteEntry& entry : session.List(info.ServerFolder()))
                 if (entry.name == info.FileName()) listed = entry;
+            if (listed) session.LookThrough(info.ServerFolder() + info.FileName(), *listed);
         });
     } catch (const Cancelled&) {
         throw;

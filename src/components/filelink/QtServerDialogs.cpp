@@ -35,7 +35,11 @@ BrowseAnswer QtServerDialogs::Browse(QWidget* owner, RemoteSession& session, con
     if (start.folder.empty()) start.folder = session.Address().startFolder;
     ServerBrowser browser(
         mPlatform, QString::fromStdString(session.Address().Display()),
-        [&session](const std::string& folder) { return session.List(folder); }, start, owner);
+        [&session](const std::string& folder, const TransferProgress& progress) {
+            return session.List(folder, progress);
+        },
+        start, owner,
+        [&session](const std::string& path, RemoteEntry& link) { session.LookThrough(path, link); });
     // A start folder that cannot be listed still opens the browser, to go somewhere else from.
     browser.ShowFolder(browser.Folder());
     if (browser.exec() != QDialog::Accepted) return {};

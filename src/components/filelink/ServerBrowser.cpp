@@ -56,9 +56,10 @@ bool ShownBefore(const RemoteEntry& a, const RemoteEntry& b) {
 }  // namespace
 
 ServerBrowser::ServerBrowser(Platform& platform, const QString& serverName, FolderLister list,
-                             const BrowseRequest& request, QWidget* owner)
+                             const BrowseRequest& request, QWidget* owner, LinkLooker lookThrough)
     : QDialog(owner), mPlatform(platform), mServerName(serverName), mList(std::move(list)),
-      mSave(request.save), mFolder(AsFolder(request.folder.empty() ? "/" : request.folder)) {
+      mLookThrough(std::move(lookThrough)), mSave(request.save),
+      mFolder(AsFolder(request.folder.empty() ? "/" : request.folder)) {
     setObjectName(QStringLiteral("serverBrowser"));
     setWindowTitle((mSave ? QStringLiteral("Save to %1") : QStringLiteral("Open from %1")).arg(serverName));
     BuildWidgets(request);
@@ -164,7 +165,8 @@ ServerBrowser::Listing ServerBrowser::List(const std::string& folder) {
     Listing listing;
     try {
         std::vector<RemoteEntry> entries;  // filled off the window's thread, which may paint meanwhile
-        mPlatform.RunWork(owner, label, [&](const TransferProgress&) { entries = mList(folder); });
+        mPlatform.RunWork(owner, label,
+                          [&](const TransferProgress& progress) { entries = mList(folder, progress); });
         listing.entries = std::move(entries);
         listing.listed = true;
     } catch (const Cancelled&) {
@@ -242,38 +244,59 @@ void ServerBrowser::ShowEntries() {
     std::vector<RemoteEntry> entries = mEntries;
     std::sort(entries.begin(), entries.end(), ShownBefore);
     const QStringList patterns = mFilter->currentData().toStringList();
-    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    const QIcon folderLinkIcon = style()->standardIcon(QStyle::SP_DirLinkIcon);
-    const QIcon fileLinkIcon = style()->standardIcon(QStyle::SP_FileLinkIcon);
     mFiles->clear();
     for (const RemoteEntry& e : entries) {
         const QString name = QString::fromStdString(e.name);
         if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
-        if (!e.isFolder && mFilter->count() > 0 && !Matches(name, patterns)) continue;
-        auto* item = new QTreeWidgetItem(mFiles);
-        item->setText(NameColumn, RemoteEntryText::Shown(e));
-        item->setToolTip(NameColumn, RemoteEntryText::Tip(e));
-        if (e.isLink)
-            item->setIcon(NameColumn, e.isFolder ? folderLinkIcon : fileLinkIcon);
-        else
-            item->setIcon(NameColumn, e.isFolder ? folderIcon : fileIcon);
-        item->setData(NameColumn, kIsFolderRole, e.isFolder);
-        item->setData(NameColumn, kNameRole, name);
-        if (!e.isFolder) item->setText(SizeColumn, TransferRunner::SizeText(e.size));
-        item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-        if (e.modified >= 0)
-            item->setText(
-                ModifiedColumn,
-                QDateTime::fromSecsSinceEpoch(e.modified).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        // A link not yet followed may lead to a folder: it stays in sight whatever the filter.
+        if (!e.isFolder && e.targetKnown && mFilter->count() > 0 && !Matches(name, patterns)) continue;
+        Fill(new QTreeWidgetItem(mFiles), e);
     }
     mFiles->resizeColumnToContents(SizeColumn);
     mFiles->resizeColumnToContents(ModifiedColumn);
     UpdateOk();
 }
 
+void ServerBrowser::Fill(QTreeWidgetItem* item, const RemoteEntry& e) {
+    const QString name = QString::fromStdString(e.name);
+    item->setText(NameColumn, RemoteEntryText::Shown(e));
+    item->setToolTip(NameColumn, RemoteEntryText::Tip(e));
+    QStyle::StandardPixmap icon = e.isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon;
+    if (e.isLink) icon = e.isFolder ? QStyle::SP_DirLinkIcon : QStyle::SP_FileLinkIcon;
+    item->setIcon(NameColumn, style()->standardIcon(icon));
+    item->setData(NameColumn, kIsFolderRole, e.isFolder);
+    item->setData(NameColumn, kNameRole, name);
+    item->setText(SizeColumn, !e.isFolder && e.targetKnown ? TransferRunner::SizeText(e.size) : QString());
+    item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+    if (e.modified >= 0)
+        item->setText(ModifiedColumn,
+                      QDateTime::fromSecsSinceEpoch(e.modified).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
+bool ServerBrowser::LookThrough(QTreeWidgetItem* item) {
+    const std::string name = NameOf(item);
+    const auto found = std::find_if(mEntries.begin(), mEntries.end(),
+                                    [&](const RemoteEntry& e) { return e.name == name && !e.targetKnown; });
+    if (found == mEntries.end() || !mLookThrough) return true;
+    RemoteEntry link = *found;
+    const std::string path = mFolder + name;
+    const QString label =
+        QStringLiteral("Looking at %1 on %2").arg(QString::fromStdString(path), mServerName);
+    try {
+        mPlatform.RunWork(this, label, [&](const TransferProgress&) { mLookThrough(path, link); });
+    } catch (const Cancelled&) {
+        return false;
+    } catch (const std::exception& e) {
+        mPlatform.ShowFailure(this, QString::fromStdString(e.what()));
+        return false;
+    }
+    *found = link;
+    Fill(item, link);
+    return true;
+}
+
 void ServerBrowser::Activate(QTreeWidgetItem* item) {
-    if (!item) return;
+    if (!item || !LookThrough(item)) return;
     if (item->data(NameColumn, kIsFolderRole).toBool()) {
         ShowFolder(mFolder + NameOf(item));
         return;
@@ -304,7 +327,7 @@ void ServerBrowser::Refresh() {
 void ServerBrowser::Choose() {
     if (!mName) {
         QTreeWidgetItem* item = mFiles->currentItem();
-        if (!item) return;
+        if (!item || !LookThrough(item)) return;
         if (item->data(NameColumn, kIsFolderRole).toBool()) return Activate(item);
         mChosen = mFolder + NameOf(item);
     } else {

@@ -22,14 +22,18 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The entries of a server folder ("/htdocs/"); raises a Failure when they cannot be had.
-using FolderLister = std::function<std::vector<RemoteEntry>(const std::string& folder)>;
+// The entries of a server folder ("/htdocs/"); raises a Failure when they cannot be had, or when progress
+// answers false (the user pressed Cancel).
+using FolderLister =
+    std::function<std::vector<RemoteEntry>(const std::string& folder, const TransferProgress& progress)>;
+// Fills in what a link whose entry does not know its target points to (RemoteSession::LookThrough).
+using LinkLooker = std::function<void(const std::string& path, RemoteEntry& link)>;
 
 class ServerBrowser : public QDialog {
 public:
     // serverName ("ftp://anna@example.org") names the server in the title and the progress window.
     ServerBrowser(Platform& platform, const QString& serverName, FolderLister list,
-                  const BrowseRequest& request, QWidget* owner);
+                  const BrowseRequest& request, QWidget* owner, LinkLooker lookThrough = {});
 
     // Lists folder ("/a/b/") and shows it; false, with the failure reported, when it could not be listed.
     bool ShowFolder(const std::string& folder);
@@ -66,6 +70,11 @@ private:
     const RemoteEntry* Existing(const std::string& name) const;
     void ShowEntries();
     void Activate(QTreeWidgetItem* item);
+    // Asks the server what the link in item points to, when its entry does not know yet; false when that
+    // failed (reported) or the user stopped it.
+    bool LookThrough(QTreeWidgetItem* item);
+    // The row's name, icon, size and tip as entry says.
+    void Fill(QTreeWidgetItem* item, const RemoteEntry& entry);
     void Selected(QTreeWidgetItem* item);
     void UpdateOk();
     void Up();
@@ -75,6 +84,7 @@ private:
     Platform& mPlatform;
     QString mServerName;
     FolderLister mList;
+    LinkLooker mLookThrough;
     bool mSave;
     std::string mFolder;
     std::string mChosen;

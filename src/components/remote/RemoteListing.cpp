@@ -40,39 +40,23 @@ int64_t Utc(int year, int month, int day, int hour, int minute) {
     return static_cast<int64_t>(timegm(&when));
 }
 
-// Steps over count whitespace-separated fields from position; answers where the last one ends.
-bool SkipFields(const std::string& line, int count, std::vector<std::string>& fields, size_t& position) {
-    for (int i = 0; i < count; ++i) {
-        size_t start = line.find_first_not_of(' ', position);
-        if (start == std::string::npos) return false;
-        size_t end = line.find(' ', start);
-        if (end == std::string::npos) return false;
-        fields.push_back(line.substr(start, end - start));
-        position = end;
-    }
-    return true;
-}
-
 }  // namespace
 
 namespace RemoteListing {
 
-int Permissions(std::string_view mode) {
-    if (mode.size() < 10 || std::string_view("-dlbcps").find(mode[0]) == std::string_view::npos) return -1;
-    int permissions = 0;
-    const char* letters = "rwxrwxrwx";
-    for (int i = 0; i < 9; ++i) {
-        char c = mode[1 + i];
-        bool execute = letters[i] == 'x';
-        if (c == letters[i] || (execute && (c == 's' || c == 't')))
-            permissions |= 1 << (8 - i);
-        else if (c != '-' && !(execute && (c == 'S' || c == 'T')))
-            return -1;
-    }
-    if (mode[3] == 's' || mode[3] == 'S') permissions |= 04000;
-    if (mode[6] == 's' || mode[6] == 'S') permissions |= 02000;
-    if (mode[9] == 't' || mode[9] == 'T') permissions |= 01000;
-    return permissions;
+RemoteListedEntry FromCurl(const curl_fileinfo& file, int64_t now) {
+    RemoteListedEntry listed;
+    listed.entry.name = file.filename ? file.filename : "";
+    listed.entry.isFolder = file.filetype == CURLFILETYPE_DIRECTORY;
+    listed.isLink = listed.entry.isLink = file.filetype == CURLFILETYPE_SYMLINK;
+    if (listed.isLink && file.strings.target) listed.entry.linkTarget = file.strings.target;
+    // Until its target is looked at, a link's size is the length of the path it holds.
+    listed.entry.targetKnown = !listed.isLink;
+    if ((file.flags & CURLFINFOFLAG_KNOWN_SIZE) && !listed.isLink)
+        listed.entry.size = static_cast<uint64_t>(file.size);
+    if (file.flags & CURLFINFOFLAG_KNOWN_PERM) listed.permissions = static_cast<int>(file.perm & 07777);
+    if (file.strings.time) listed.entry.modified = Time(file.strings.time, now);
+    return listed;
 }
 
 int64_t Time(std::string_view text, int64_t now) {
@@ -94,29 +78,48 @@ int64_t Time(std::string_view text, int64_t now) {
     return thisYear > now + 86400 ? Utc(today.tm_year + 1899, monthIndex, dayNumber, hour, minute) : thisYear;
 }
 
-bool ParseLine(const std::string& line, int64_t now, RemoteListedEntry& listed) {
-    std::vector<std::string> fields;
-    size_t position = 0;
-    if (!SkipFields(line, 8, fields, position) || position + 1 >= line.size()) return false;
-    listed.permissions = Permissions(fields[0]);
-    if (listed.permissions < 0 || !AllDigits(fields[4])) return false;
-    // One space separates the date from the name; any further spaces belong to the name.
-    std::string name = line.substr(position + 1);
-    listed.isLink = fields[0][0] == 'l';
-    if (listed.isLink) {
-        size_t arrow = name.find(" -> ");
-        if (arrow != std::string::npos) {
-            listed.entry.linkTarget = name.substr(arrow + 4);
-            name.erase(arrow);
-        }
-        if (name.empty()) return false;
+LinkTargetPlace PlaceOf(const std::string& folder, const std::string& target) {
+    if (target.empty() || target.front() == '/') return {};
+    std::string path = target;
+    const bool folderByForm = path.back() == '/';
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.rfind('/');
+    LinkTargetPlace place;
+    place.folder = folder + (slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (folderByForm || place.name == "." || place.name == "..") {
+        place.folder = folder + path + "/";
+        place.name.clear();
     }
-    listed.entry.name = name;
-    listed.entry.isFolder = fields[0][0] == 'd';
-    listed.entry.isLink = listed.isLink;
-    listed.entry.size = std::strtoull(fields[4].c_str(), nullptr, 10);
-    listed.entry.modified = Time(fields[5] + " " + fields[6] + " " + fields[7], now);
-    return true;
+    return place;
+}
+
+ListingIndex IndexOf(const std::vector<RemoteListedEntry>& listing) {
+    ListingIndex index;
+    index.reserve(listing.size());
+    for (const RemoteListedEntry& listed : listing)
+        index.emplace(listed.entry.name, &listed);  // of two entries of one name, the first counts
+    return index;
+}
+
+void Resolve(RemoteEntry& link, const std::string& name, const ListingIndex& targetFolder) {
+    link.size = 0;
+    link.isFolder = false;
+    link.targetKnown = true;
+    if (name.empty()) {
+        link.isFolder = true;
+        return;
+    }
+    const auto found = targetFolder.find(name);
+    if (found == targetFolder.end()) return;
+    const RemoteListedEntry& target = *found->second;
+    if (target.isLink) {
+        link.targetKnown = false;  // a link to a link: the server follows it when it is opened
+        return;
+    }
+    link.isFolder = target.entry.isFolder;
+    if (!link.isFolder) link.size = target.entry.size;
 }
 
 void Sort(std::vector<RemoteEntry>& entries) {

@@ -1,11 +1,13 @@
 #pragma once
-// Reading folder listings as servers write them ("drwxr-xr-x 2 anna www 4096 Jan  1 12:00 name") and
-// putting entries in the order users see.
+// What libcurl reads from an FTP listing, as the entries Penwick shows; where a link's target lies; and the
+// order users see.
 #include "components/remote/RemoteSession.h"
 
 #include <cstdint>
+#include <curl/curl.h>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct RemoteListedEntry {
@@ -14,14 +16,29 @@ struct RemoteListedEntry {
     bool isLink = false;
 };
 
+// The folder a link's target lies in and its name there: "releases/index.php" in "/htdocs/" is
+// "index.php" in "/htdocs/releases/".
+struct LinkTargetPlace {
+    std::string folder;  // ends with "/"; empty when the place is not known from the link alone
+    std::string name;    // empty when the target is a folder by its form ("..", "releases/")
+};
+
+// A folder's listing by name, so that thousands of links are looked up in it at little cost each. It
+// points into the listing, which must outlive it.
+using ListingIndex = std::unordered_map<std::string_view, const RemoteListedEntry*>;
+
 namespace RemoteListing {
-// One line of a long listing: mode, links, owner, group, size, month, day, time or year, then the name,
-// which may hold spaces (and for a link is followed by " -> target"). False for anything else.
-bool ParseLine(const std::string& line, int64_t now, RemoteListedEntry& listed);
-// "-rwxr-xr-x" as 0755, with set-id and sticky bits; -1 when it is not a mode.
-int Permissions(std::string_view mode);
+// One entry of an FTP listing as libcurl parsed it; its time is read from the listing's own text.
+RemoteListedEntry FromCurl(const curl_fileinfo& file, int64_t now);
 // "Jan  1 12:00" (within the last year) or "Jan  1  2020", read as UTC; -1 when unreadable.
 int64_t Time(std::string_view text, int64_t now);
+// Where the target of a link in folder (ending with "/") lies. Absolute targets are paths on the server's
+// disk, which an FTP login may see under other names: their place is not known.
+LinkTargetPlace PlaceOf(const std::string& folder, const std::string& target);
+ListingIndex IndexOf(const std::vector<RemoteListedEntry>& listing);
+// Takes what the link points to from the listing of the target's folder: a folder, a file and its size, or
+// nothing (a link to nothing). A target that is itself a link stays unknown.
+void Resolve(RemoteEntry& link, const std::string& name, const ListingIndex& targetFolder);
 // Folders first, then by name ignoring case.
 void Sort(std::vector<RemoteEntry>& entries);
 }  // namespace RemoteListing

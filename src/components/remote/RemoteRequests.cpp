@@ -41,25 +41,35 @@ void WatchProgress(CURL* h, ProgressState& state) {
 struct Sink {
     CURL* handle;
     std::string* bytes;
+    uint64_t limit;
+    RemoteRequests::FetchEnd* end;
 };
 
 size_t OnData(char* data, size_t size, size_t count, void* sink) {
     auto* s = static_cast<Sink*>(sink);
+    const size_t length = size * count;
+    // A server may send without end, whatever size it said: past the limit nothing more is taken.
+    if (length > s->limit - std::min<uint64_t>(s->limit, s->bytes->size())) {
+        *s->end = RemoteRequests::FetchEnd::PastLimit;
+        return 0;  // libcurl ends the transfer with a write error
+    }
     try {
         if (s->bytes->empty() && s->bytes->capacity() < (1u << 20)) {
             // The size is known once the transfer starts: grow the buffer once, not step by step.
-            curl_off_t length = -1;
-            curl_easy_getinfo(s->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            if (length > 0) {
-                s->bytes->reserve(static_cast<size_t>(length));
+            curl_off_t told = -1;
+            curl_easy_getinfo(s->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &told);
+            if (told > 0) {
+                s->bytes->reserve(
+                    static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(told), s->limit)));
                 PreferHugePages(s->bytes->data(), s->bytes->capacity());
             }
         }
-        s->bytes->append(data, size * count);
+        s->bytes->append(data, length);
     } catch (const std::bad_alloc&) {
-        return 0;  // libcurl ends the transfer with a write error
+        *s->end = RemoteRequests::FetchEnd::OutOfMemory;
+        return 0;
     }
-    return size * count;
+    return length;
 }
 
 struct PieceSink {
@@ -95,20 +105,15 @@ struct CurlList {
     ~CurlList() { curl_slist_free_all(list); }
 };
 
-// libcurl leaves the time of FTP listing entries to its caller: read the listing's own text.
-long OnFtpEntry(const void* info, void* entries, int) {
-    const auto* file = static_cast<const curl_fileinfo*>(info);
+struct ListingSink {
+    std::vector<RemoteListedEntry>* entries;
+    int64_t now;
+};
+
+long OnFtpEntry(const void* info, void* sink, int) {
+    auto* s = static_cast<ListingSink*>(sink);
     try {
-        RemoteListedEntry listed;
-        listed.entry.name = file->filename ? file->filename : "";
-        listed.entry.isFolder = file->filetype == CURLFILETYPE_DIRECTORY;
-        listed.isLink = listed.entry.isLink = file->filetype == CURLFILETYPE_SYMLINK;
-        if (listed.isLink && file->strings.target) listed.entry.linkTarget = file->strings.target;
-        if (file->flags & CURLFINFOFLAG_KNOWN_SIZE) listed.entry.size = static_cast<uint64_t>(file->size);
-        if (file->flags & CURLFINFOFLAG_KNOWN_PERM) listed.permissions = static_cast<int>(file->perm & 07777);
-        if (file->strings.time)
-            listed.entry.modified = RemoteListing::Time(file->strings.time, std::time(nullptr));
-        static_cast<std::vector<RemoteListedEntry>*>(entries)->push_back(listed);
+        s->entries->push_back(RemoteListing::FromCurl(*static_cast<const curl_fileinfo*>(info), s->now));
     } catch (const std::bad_alloc&) {
         return CURL_CHUNK_BGN_FUNC_FAIL;
     }
@@ -165,15 +170,16 @@ CURLcode RemoteRequests::Probe(const std::string& path, RemoteStat& stat, bool& 
 }
 
 CURLcode RemoteRequests::Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress,
-                               uint64_t sizeHint) {
+                               uint64_t sizeHint, uint64_t limit, FetchEnd& end) {
     std::string url = mAddress.UrlFor(path);
-    Sink sink{nullptr, &bytes};
+    Sink sink{nullptr, &bytes, limit, &end};
     ProgressState state{&progress, false, &mCallbackError};
     mCallbackError = nullptr;
     return mConnection.Perform([&](CURL* h) {
         bytes.clear();
+        end = FetchEnd::Whole;
         if (sizeHint > 0) {
-            bytes.reserve(static_cast<size_t>(sizeHint));
+            bytes.reserve(static_cast<size_t>(std::min(sizeHint, limit)));
             PreferHugePages(bytes.data(), bytes.capacity());
         }
         sink.handle = h;
@@ -257,33 +263,38 @@ CURLcode RemoteRequests::Run(const std::vector<std::string>& commands) {
     return CURLE_QUOTE_ERROR;
 }
 
-CURLcode RemoteRequests::ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries) {
-    if (mHiddenFiles == HiddenFiles::Refused) return ListFtp(folder, "LIST", entries);
+CURLcode RemoteRequests::ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries,
+                                    const TransferProgress& progress) {
+    if (mHiddenFiles == HiddenFiles::Refused) return ListFtp(folder, "LIST", entries, progress);
     // "LIST -a" shows files whose names start with a dot (.htaccess) on servers that hide them otherwise;
     // servers that refuse the option get a plain LIST from then on.
-    CURLcode code = ListFtp(folder, "LIST -a", entries);
+    CURLcode code = ListFtp(folder, "LIST -a", entries, progress);
     bool listed = code == CURLE_OK || code == CURLE_REMOTE_FILE_NOT_FOUND;
     if (listed) mHiddenFiles = HiddenFiles::Listed;
     if (listed || mHiddenFiles == HiddenFiles::Listed || code != CURLE_FTP_COULDNT_RETR_FILE) return code;
-    code = ListFtp(folder, "LIST", entries);
+    code = ListFtp(folder, "LIST", entries, progress);
     if (code == CURLE_OK || code == CURLE_REMOTE_FILE_NOT_FOUND) mHiddenFiles = HiddenFiles::Refused;
     return code;
 }
 
 CURLcode RemoteRequests::ListFtp(const std::string& folder, const char* command,
-                                 std::vector<RemoteListedEntry>& entries) {
+                                 std::vector<RemoteListedEntry>& entries, const TransferProgress& progress) {
     // libcurl lists "folder/*" itself and hands over each entry, read from the server's listing, to the
     // chunk callback; a folder URL must keep its slash before the pattern, the root's too.
     std::string url = FolderUrl(folder);
     if (url.back() != '/') url += '/';
     url += '*';
+    ListingSink sink{&entries, static_cast<int64_t>(std::time(nullptr))};
+    ProgressState state{&progress, false, &mCallbackError};
+    mCallbackError = nullptr;
     return mConnection.Perform([&](CURL* h) {
         entries.clear();
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_WILDCARDMATCH, 1L);
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, command);
         curl_easy_setopt(h, CURLOPT_CHUNK_BGN_FUNCTION, &OnFtpEntry);
-        curl_easy_setopt(h, CURLOPT_CHUNK_DATA, &entries);
+        curl_easy_setopt(h, CURLOPT_CHUNK_DATA, &sink);
+        WatchProgress(h, state);
     });
 }
 

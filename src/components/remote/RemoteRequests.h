@@ -21,8 +21,12 @@ public:
     // Size and time of a file; exists stays false for CURLE_REMOTE_FILE_NOT_FOUND. sizeKnown is false
     // where the size reads as 0 without libcurl being sure of it.
     CURLcode Probe(const std::string& path, RemoteStat& stat, bool& sizeKnown);
+    // Why a Fetch stopped taking bytes: it had them all, or it would not take more.
+    enum class FetchEnd { Whole, PastLimit, OutOfMemory };
+    // The file's bytes, at most limit of them: one more ends the transfer (CURLE_WRITE_ERROR, end
+    // PastLimit), as does running out of memory (OutOfMemory).
     CURLcode Fetch(const std::string& path, std::string& bytes, const TransferProgress& progress,
-                   uint64_t sizeHint = 0);
+                   uint64_t sizeHint, uint64_t limit, FetchEnd& end);
     // The bytes from offset on, to take as they arrive; take answering false ends the transfer with
     // CURLE_WRITE_ERROR.
     CURLcode FetchFrom(const std::string& path, uint64_t offset,
@@ -34,7 +38,9 @@ public:
     CURLcode ProbeWrite(const std::string& path);
     // Server commands, in order; the first one refused ends the request with CURLE_QUOTE_ERROR.
     CURLcode Run(const std::vector<std::string>& commands);
-    CURLcode ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries);
+    // progress answering false ends the listing with CURLE_ABORTED_BY_CALLBACK.
+    CURLcode ListFolder(const std::string& folder, std::vector<RemoteListedEntry>& entries,
+                        const TransferProgress& progress = {});
     // Raises what the progress function of the last Fetch or Send raised, if it did.
     void RaiseCallbackError();
 
@@ -47,7 +53,8 @@ public:
     std::string FolderCommand(const std::string& folder) const;
 
 private:
-    CURLcode ListFtp(const std::string& folder, const char* command, std::vector<RemoteListedEntry>& entries);
+    CURLcode ListFtp(const std::string& folder, const char* command, std::vector<RemoteListedEntry>& entries,
+                     const TransferProgress& progress);
     std::string FolderUrl(const std::string& folder) const;
     std::string Argument(const std::string& path) const;
 

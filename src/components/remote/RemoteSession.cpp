@@ -2,10 +2,19 @@
 
 #include "components/base/Failure.h"
 #include "components/remote/RemoteSessionImpl.h"
+#include "components/text/TextSizeLimit.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <random>
+#include <utility>
+
+namespace {
+// Links into other folders than the listed one are seen by listing each such folder once; a listing
+// whose links point into more folders leaves the links into the rest to be looked at when opened.
+constexpr size_t kLinkFoldersListed = 8;
+}  // namespace
 
 void RemoteSession::Impl::Raise(const std::string& verb, const std::string& path, CURLcode code) const {
     throw Failure(verb + " " + FullPath(path) + ": " + connection.Cause(code));
@@ -59,6 +68,46 @@ void RemoteSession::Impl::LookThrough(const std::string& path, RemoteEntry& link
     RemoteStat target;
     bool sizeKnown = false;
     if (!link.isFolder && requests.Probe(path, target, sizeKnown) == CURLE_OK) link.size = target.size;
+}
+
+void RemoteSession::Impl::StopIfCancelled(const std::string& folder, const TransferProgress& progress,
+                                          CURLcode code) {
+    requests.RaiseCallbackError();
+    if (code == CURLE_ABORTED_BY_CALLBACK || (progress && !progress(0, 0)))
+        throw Failure("Cancelled listing " + FullPath(folder) + ".");
+}
+
+void RemoteSession::Impl::ResolveLinks(const std::string& folder,
+                                       const std::vector<RemoteListedEntry>& listed,
+                                       std::vector<RemoteEntry>& entries, const TransferProgress& progress) {
+    const ListingIndex own = RemoteListing::IndexOf(listed);
+    std::map<std::string, std::vector<std::pair<RemoteEntry*, std::string>>> elsewhere;
+    for (RemoteEntry& entry : entries) {
+        if (entry.targetKnown) continue;
+        const LinkTargetPlace place = RemoteListing::PlaceOf(folder, entry.linkTarget);
+        if (place.folder.empty()) continue;
+        if (place.folder == folder || place.name.empty())
+            RemoteListing::Resolve(entry, place.name, own);
+        else
+            elsewhere[place.folder].emplace_back(&entry, place.name);
+    }
+    // The folders most links point into are listed first.
+    std::vector<const decltype(elsewhere)::value_type*> order;
+    for (const auto& folderLinks : elsewhere)
+        order.push_back(&folderLinks);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto* a, const auto* b) { return a->second.size() > b->second.size(); });
+    if (order.size() > kLinkFoldersListed) order.resize(kLinkFoldersListed);
+    for (const auto* folderLinks : order) {
+        std::vector<RemoteListedEntry> targets;
+        const CURLcode code = requests.ListFolder(folderLinks->first, targets, progress);
+        StopIfCancelled(folder, progress, code);
+        // A folder that is not there holds nothing: the links into it point to nothing.
+        if (code != CURLE_OK && code != CURLE_REMOTE_FILE_NOT_FOUND) continue;
+        const ListingIndex index = RemoteListing::IndexOf(targets);
+        for (const auto& [link, name] : folderLinks->second)
+            RemoteListing::Resolve(*link, name, index);
+    }
 }
 
 void RemoteSession::Impl::DeleteQuietly(const std::string& path) {
@@ -126,10 +175,11 @@ bool RemoteSession::IsConnected() const {
     return mImpl->connection.IsConnected();
 }
 
-std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
-    if (mImpl->sftp) return mImpl->sftp->List(folder);
+std::vector<RemoteEntry> RemoteSession::List(const std::string& folder, const TransferProgress& progress) {
+    if (mImpl->sftp) return mImpl->sftp->List(folder, progress);
     std::vector<RemoteListedEntry> listed;
-    CURLcode code = mImpl->requests.ListFolder(folder, listed);
+    CURLcode code = mImpl->requests.ListFolder(folder, listed, progress);
+    mImpl->StopIfCancelled(folder, progress, code);
     bool missing = code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_FTP_COULDNT_RETR_FILE;
     if (missing) {
         // An empty folder and a missing one look alike in an FTP listing: ask the server which it is.
@@ -144,11 +194,18 @@ std::vector<RemoteEntry> RemoteSession::List(const std::string& folder) {
     for (const RemoteListedEntry& item : listed)
         if (item.entry.name != "." && item.entry.name != ".." && !item.entry.name.empty())
             entries.push_back(item.entry);
+    // Two commands for each link would make a folder of thousands of links take minutes.
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (RemoteEntry& entry : entries)
-        if (entry.isLink) mImpl->LookThrough(base + entry.name, entry);
+    mImpl->ResolveLinks(base, listed, entries, progress);
     RemoteListing::Sort(entries);
     return entries;
+}
+
+void RemoteSession::LookThrough(const std::string& path, RemoteEntry& link) {
+    // An SFTP listing follows every link itself.
+    if (link.targetKnown || !link.isLink || mImpl->sftp) return;
+    mImpl->LookThrough(path, link);
+    link.targetKnown = true;
 }
 
 RemoteStat RemoteSession::Stat(const std::string& path) {
@@ -161,8 +218,13 @@ std::optional<std::string> RemoteSession::Download(const std::string& path, cons
                                                    uint64_t sizeHint) {
     if (mImpl->sftp) return mImpl->sftp->Download(path, progress, sizeHint);
     std::string bytes;
-    CURLcode code = mImpl->requests.Fetch(path, bytes, progress, sizeHint);
+    RemoteRequests::FetchEnd end = RemoteRequests::FetchEnd::Whole;
+    CURLcode code = mImpl->requests.Fetch(path, bytes, progress, sizeHint, mImpl->downloadLimit, end);
     mImpl->requests.RaiseCallbackError();
+    if (end == RemoteRequests::FetchEnd::PastLimit)
+        throw TextTooLarge(TextSizeLimit::SentTooMuch(mImpl->FullPath(path), mImpl->downloadLimit));
+    if (end == RemoteRequests::FetchEnd::OutOfMemory)
+        throw Failure("Cannot read " + mImpl->FullPath(path) + ": there is not enough memory to hold it.");
     if (code == CURLE_REMOTE_FILE_NOT_FOUND) return std::nullopt;
     if (code == CURLE_ABORTED_BY_CALLBACK) throw Failure("Cancelled reading " + mImpl->FullPath(path) + ".");
     if (code != CURLE_OK) mImpl->Raise("Cannot read", path, code);
@@ -182,6 +244,11 @@ bool RemoteSession::DownloadFrom(const std::string& path, uint64_t offset, const
     if (code == CURLE_BAD_DOWNLOAD_RESUME || (code == CURLE_WRITE_ERROR && stopped)) return true;
     if (code != CURLE_OK) mImpl->Raise("Cannot read", path, code);
     return true;
+}
+
+void RemoteSession::SetDownloadLimit(uint64_t bytes) {
+    mImpl->downloadLimit = bytes;
+    if (mImpl->sftp) mImpl->sftp->SetDownloadLimit(bytes);
 }
 
 void RemoteSession::Delete(const std::string& path) {

@@ -33,6 +33,9 @@ struct RemoteEntry {
     // What a link holds, as the server gives it: relative to the link's folder, or absolute. Empty when the
     // server does not say.
     std::string linkTarget;
+    // False for a link whose target the listing did not show (FTP tells of a link only itself): isFolder
+    // and size are not known until LookThrough asks the server.
+    bool targetKnown = true;
 };
 
 struct RemoteStat {
@@ -66,11 +69,18 @@ public:
     // Logins this session has made: the first, and one for each dropped connection made again.
     int Logins() const { return mLogins; }
 
-    std::vector<RemoteEntry> List(const std::string& folder);
+    // The folder's entries. A link is shown as what it points to where that costs a constant number of
+    // requests (FTP: its target's folder is listed once for all the links into it, for a few folders);
+    // others are left with targetKnown false. progress answering false stops the listing with a Failure.
+    std::vector<RemoteEntry> List(const std::string& folder, const TransferProgress& progress = {});
+    // Fills in what the link at path points to (a folder, or a file and its size) when its entry does not
+    // know yet; a link to nothing reads as a file of no bytes.
+    void LookThrough(const std::string& path, RemoteEntry& link);
     RemoteStat Stat(const std::string& path);
     // The file's bytes, or nothing when it is not there (an ordinary outcome, not a failure). sizeHint, the
     // size a Stat gave, lets the buffer be made once: FTP servers seldom say the size when a download starts,
-    // and growing 50 MB step by step touches twice the memory.
+    // and growing 50 MB step by step touches twice the memory. A server that sends more than a tab holds
+    // (SetDownloadLimit) is stopped there, with a TextTooLarge: whatever size it said, it may never end.
     std::optional<std::string> Download(const std::string& path, const TransferProgress& progress = {},
                                         uint64_t sizeHint = 0);
     // The file's bytes from offset on, handed to take a piece at a time as they arrive and never held
@@ -90,6 +100,8 @@ public:
     void UploadInPlace(const std::string& path, std::string_view bytes,
                        const TransferProgress& progress = {});
     void Delete(const std::string& path);
+    // The most bytes a Download takes: TextSizeLimit::kLargest, less in tests.
+    void SetDownloadLimit(uint64_t bytes);
 
 private:
     struct Impl;

@@ -4,6 +4,7 @@
 #include "components/remote/RemoteRequests.h"
 #include "components/remote/RemoteSession.h"
 #include "components/remote/SftpSession.h"
+#include "components/text/TextSizeLimit.h"
 
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ struct RemoteSession::Impl {
                   std::vector<RemoteListedEntry>* folder = nullptr);
     // FTP: what the link at path points at, a folder or a file, and that file's size.
     void LookThrough(const std::string& path, RemoteEntry& link);
+    // Raises "Cancelled listing ..." when the user stopped the listing of folder (code, progress).
+    void StopIfCancelled(const std::string& folder, const TransferProgress& progress, CURLcode code);
+    // Fills in what the links of folder's listing point to, in a constant number of requests: the listing
+    // itself, then one listing of each folder the links point into, for a few such folders.
+    void ResolveLinks(const std::string& folder, const std::vector<RemoteListedEntry>& listed,
+                      std::vector<RemoteEntry>& entries, const TransferProgress& progress);
     // "could not <step>: <cause>", or "the server refused to <step>: 550 ..." where the server said no.
     std::string StepCause(const std::string& step, CURLcode code) const;
     // FTP: a new folder beside path, named as a temporary copy, that only its owner can enter, shown so
@@ -65,4 +72,5 @@ struct RemoteSession::Impl {
     RemoteConnection connection;
     RemoteRequests requests;
     std::unique_ptr<SftpSession> sftp;  // SFTP goes through libssh2, not libcurl
+    uint64_t downloadLimit = TextSizeLimit::kLargest;
 };

@@ -83,7 +83,8 @@ RemoteStat SftpSession::Stat(const std::string& path) {
     return stat;
 }
 
-void SftpSession::ListOnce(const std::string& folder, std::vector<RemoteListedEntry>& entries) {
+void SftpSession::ListOnce(const std::string& folder, std::vector<RemoteListedEntry>& entries,
+                           const TransferProgress& progress) {
     entries.clear();
     SftpHandle handle(
         libssh2_sftp_open_ex(mConnection.Sftp(), folder.c_str(), Length(folder), 0, 0, LIBSSH2_SFTP_OPENDIR));
@@ -94,6 +95,7 @@ void SftpSession::ListOnce(const std::string& folder, std::vector<RemoteListedEn
     int length;
     while ((length = libssh2_sftp_readdir_ex(handle.get(), name, sizeof name, longEntry, sizeof longEntry,
                                              &attributes)) > 0) {
+        TellSftpProgress(progress, 0, 0);
         RemoteListedEntry listed;
         listed.entry.name.assign(name, static_cast<size_t>(length));
         if (listed.entry.name == "." || listed.entry.name == "..") continue;
@@ -110,6 +112,7 @@ void SftpSession::ListOnce(const std::string& folder, std::vector<RemoteListedEn
     // A link shows what it points at: a folder opens as one, a file with the size it has.
     for (RemoteListedEntry& listed : entries) {
         if (!listed.isLink) continue;
+        TellSftpProgress(progress, 0, 0);
         listed.entry.isLink = true;
         const std::string path = base + listed.entry.name;
         bool isFolder = false;
@@ -123,11 +126,13 @@ void SftpSession::ListOnce(const std::string& folder, std::vector<RemoteListedEn
     }
 }
 
-std::vector<RemoteEntry> SftpSession::List(const std::string& folder) {
+std::vector<RemoteEntry> SftpSession::List(const std::string& folder, const TransferProgress& progress) {
     CheckName(folder);
     std::vector<RemoteListedEntry> listed;
     try {
-        Run([&] { ListOnce(folder, listed); });
+        Run([&] { ListOnce(folder, listed, progress); });
+    } catch (const SftpCancelled&) {
+        throw Failure("Cancelled listing " + FullPath(folder) + ".");
     } catch (const SftpError& error) {
         if (error.status == LIBSSH2_FX_NO_SUCH_FILE || error.status == LIBSSH2_FX_NO_SUCH_PATH)
             throw Failure("Cannot list " + FullPath(folder) + ": there is no such folder.");
@@ -152,8 +157,9 @@ void SftpSession::FetchOnce(const std::string& path, std::string& bytes, const T
     if (libssh2_sftp_fstat_ex(handle.get(), &attributes, 0) == 0 &&
         (attributes.flags & LIBSSH2_SFTP_ATTR_SIZE))
         total = attributes.filesize;
-    // Room for all of it at once (and one chunk more, to see the end), so the buffer never grows.
-    bytes.reserve(static_cast<size_t>(std::max(total, sizeHint)) + kReadChunk);
+    // Room for all of it at once (and one chunk more, to see the end), so the buffer never grows; what the
+    // server says of the size is believed up to the limit only.
+    bytes.reserve(static_cast<size_t>(std::min(std::max(total, sizeHint), mDownloadLimit)) + kReadChunk);
     PreferHugePages(bytes.data(), bytes.capacity());
     TellSftpProgress(progress, 0, total);
     size_t done = 0;
@@ -163,6 +169,12 @@ void SftpSession::FetchOnce(const std::string& path, std::string& bytes, const T
         if (got < 0) mConnection.Raise();
         if (got == 0) break;
         done += static_cast<size_t>(got);
+        // A file that goes on for ever (a device, a server that lies) is stopped once past the limit.
+        if (done > mDownloadLimit) {
+            bytes.clear();
+            bytes.shrink_to_fit();
+            throw TextTooLarge(TextSizeLimit::SentTooMuch(FullPath(path), mDownloadLimit));
+        }
         TellSftpProgress(progress, done, std::max<uint64_t>(total, done));
     }
     bytes.resize(done);

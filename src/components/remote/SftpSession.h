@@ -3,6 +3,7 @@
 // live connection, and a connection found dropped is made again once, quietly, and the step repeated.
 #include "components/remote/RemoteListing.h"
 #include "components/remote/SftpConnection.h"
+#include "components/text/TextSizeLimit.h"
 
 #include <functional>
 #include <optional>
@@ -17,7 +18,7 @@ public:
 
     void Connect();
     bool IsConnected() const { return mConnection.IsConnected(); }
-    std::vector<RemoteEntry> List(const std::string& folder);
+    std::vector<RemoteEntry> List(const std::string& folder, const TransferProgress& progress = {});
     RemoteStat Stat(const std::string& path);
     std::optional<std::string> Download(const std::string& path, const TransferProgress& progress,
                                         uint64_t sizeHint);
@@ -27,6 +28,7 @@ public:
                 std::vector<std::string>* notes);
     void UploadInPlace(const std::string& path, std::string_view bytes, const TransferProgress& progress);
     void Delete(const std::string& path);
+    void SetDownloadLimit(uint64_t bytes) { mDownloadLimit = bytes; }
 
 private:
     void CheckName(const std::string& path) const;
@@ -36,7 +38,8 @@ private:
     [[noreturn]] void Raise(const std::string& verb, const std::string& path, const SftpError& error);
     std::string FullPath(const std::string& path) const { return mAddress.Display() + path; }
     RemoteStat Look(const std::string& path, bool& isFolder);
-    void ListOnce(const std::string& folder, std::vector<RemoteListedEntry>& entries);
+    void ListOnce(const std::string& folder, std::vector<RemoteListedEntry>& entries,
+                  const TransferProgress& progress = {});
     void FetchOnce(const std::string& path, std::string& bytes, const TransferProgress& progress,
                    uint64_t sizeHint);
     void FetchFromOnce(const std::string& path, uint64_t offset,
@@ -64,4 +67,5 @@ private:
 
     const ServerAddress& mAddress;
     SftpConnection mConnection;
+    uint64_t mDownloadLimit = TextSizeLimit::kLargest;
 };

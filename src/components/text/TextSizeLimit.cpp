@@ -19,4 +19,10 @@ std::string TooLarge(const std::string& name, uint64_t size, bool decoded) {
            ". Penwick opens files of up to 2 GB (" + Grouped(kLargest) + " bytes).";
 }
 
+std::string SentTooMuch(const std::string& name, uint64_t limit) {
+    return "Cannot open " + name + ": the server sent more than " + Grouped(limit) +
+           " bytes and had not finished. Penwick opens files of up to 2 GB (" + Grouped(kLargest) +
+           " bytes).";
+}
+
 }  // namespace TextSizeLimit

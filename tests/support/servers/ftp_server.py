@@ -5,7 +5,9 @@ test fixture never has to guess a free port. Logins are logged to --log ("USER '
 --upload-limit and --download-limit (bytes a second) make a slow server, for transfers that take a while.
 --idle-timeout drops a control connection idle for that many seconds; --read-only-folder (under the root)
 refuses stores, deletes and renames there; --no-new-files-folder (under the root) lets files there be
-written but refuses to make new files or folders (553); --no-chmod refuses SITE CHMOD everywhere.
+written but refuses to make new files or folders (553); --no-chmod refuses SITE CHMOD everywhere. A hostile server:
+--command-log writes every command the server receives to that file, one a line; --endless-file NAME sends
+bytes for ever to a RETR of any file called NAME, and refuses to tell its size (502 to SIZE).
 """
 import argparse
 import logging
@@ -20,24 +22,53 @@ except ImportError:
     sys.exit("pyftpdlib is missing: install the Debian package python3-pyftpdlib")
 
 
-def no_new_files_handler(folder):
-    """A handler that refuses to store a file in folder unless a file of that name is there already, and to
-    make a folder there."""
+class RulesHandler(FTPHandler):
+    """FTPHandler with the rules the command line asked for; each is off while its attribute is unset."""
 
-    class NoNewFilesHandler(FTPHandler):
-        def ftp_STOR(self, file, mode="w"):
-            if os.path.dirname(os.path.realpath(file)) == folder and not os.path.isfile(file):
-                self.respond("553 New files are not allowed in this folder.")
-                return
-            return FTPHandler.ftp_STOR(self, file, mode)
+    no_new_files_folder = None  # realpath of a folder where only files already there may be stored
+    command_log = None  # an open file taking each command line received
+    endless_name = None  # the name of files sent for ever
 
-        def ftp_MKD(self, path):
-            if os.path.dirname(os.path.realpath(path)) == folder:
-                self.respond("553 New folders are not allowed in this folder.")
-                return
-            return FTPHandler.ftp_MKD(self, path)
+    def pre_process_command(self, line, cmd, arg):
+        if self.command_log is not None:
+            self.command_log.write((line if cmd != "PASS" else "PASS ******") + "\n")
+            self.command_log.flush()
+        return FTPHandler.pre_process_command(self, line, cmd, arg)
 
-    return NoNewFilesHandler
+    def ftp_STOR(self, file, mode="w"):
+        folder = self.no_new_files_folder
+        if folder and os.path.dirname(os.path.realpath(file)) == folder and not os.path.isfile(file):
+            self.respond("553 New files are not allowed in this folder.")
+            return
+        return FTPHandler.ftp_STOR(self, file, mode)
+
+    def ftp_MKD(self, path):
+        folder = self.no_new_files_folder
+        if folder and os.path.dirname(os.path.realpath(path)) == folder:
+            self.respond("553 New folders are not allowed in this folder.")
+            return
+        return FTPHandler.ftp_MKD(self, path)
+
+    def ftp_SIZE(self, path):
+        if self.endless_name and os.path.basename(path) == self.endless_name:
+            self.respond("502 SIZE not implemented.")
+            return
+        return FTPHandler.ftp_SIZE(self, path)
+
+    def ftp_RETR(self, file):
+        if not (self.endless_name and os.path.basename(file) == self.endless_name):
+            return FTPHandler.ftp_RETR(self, file)
+        self.push_dtp_data(EndlessProducer(), isproducer=True, cmd="RETR")
+        return file
+
+
+class EndlessProducer:
+    """Data for a download that never ends: the same block, again and again."""
+
+    block = b"endless " * 8192
+
+    def more(self):
+        return self.block
 
 
 def main():
@@ -50,6 +81,8 @@ def main():
     parser.add_argument("--read-only-folder", default="")
     parser.add_argument("--no-new-files-folder", default="")
     parser.add_argument("--no-chmod", action="store_true")
+    parser.add_argument("--command-log", default="")
+    parser.add_argument("--endless-file", default="")
     args = parser.parse_args()
 
     logging.basicConfig(filename=args.log, level=logging.INFO, format="%(asctime)s %(message)s")
@@ -61,11 +94,15 @@ def main():
         folder = os.path.join(args.root, args.read_only_folder)
         os.makedirs(folder, exist_ok=True)
         authorizer.override_perm(args.user, folder, "elr", recursive=True)
-    handler = FTPHandler
+    handler = RulesHandler
     if args.no_new_files_folder:
         folder = os.path.join(args.root, args.no_new_files_folder)
         os.makedirs(folder, exist_ok=True)
-        handler = no_new_files_handler(os.path.realpath(folder))
+        handler.no_new_files_folder = os.path.realpath(folder)
+    if args.command_log:
+        handler.command_log = open(args.command_log, "a", encoding="utf-8", errors="replace")
+    if args.endless_file:
+        handler.endless_name = args.endless_file
     handler.authorizer = authorizer
     handler.banner = args.banner
     handler.permit_foreign_addresses = False
