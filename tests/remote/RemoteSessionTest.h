@@ -46,6 +46,7 @@ public:
         if (mFtps) mFtps->Stop();
         if (mSftp) mSftp->Stop();
     }
+    FtpServer& Ftp() { return *mFtp; }
     FtpsServer& Ftps() { return *mFtps; }
     SftpServer& Sftp() { return *mSftp; }
 

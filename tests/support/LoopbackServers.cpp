@@ -97,7 +97,9 @@ FtpServer::FtpServer(const std::string& root, const FtpRules& rules) {
                                      "--read-only-folder",
                                      rules.readOnlyFolder,
                                      "--no-new-files-folder",
-                                     rules.noNewFilesFolder};
+                                     rules.noNewFilesFolder,
+                                     "--command-log",
+                                     mProcess.PathOf("commands.log")};
     if (!rules.siteChmod) command.push_back("--no-chmod");
     mProcess.Start(command);
     // The script binds port 0 and writes the port the kernel gave it: no race with other servers.
@@ -110,6 +112,10 @@ FtpServer::~FtpServer() = default;
 
 int FtpServer::LoginCount() const {
     return mProcess.CountInLog("ftp.log", "' logged in.");
+}
+
+std::string FtpServer::Commands() const {
+    return ReadWholeFile(mProcess.PathOf("commands.log"));
 }
 
 void FtpServer::Stop() {

@@ -39,7 +39,9 @@ public:
     ~FtpServer();
     const ServerLogin& Login() const { return mLogin; }
     int LoginCount() const;  // successful logins so far
-    void Stop();             // kills the server now (a connection in the middle of a transfer drops)
+    // Every command line the server read so far, one a line as it came ("PASS ******" for a password).
+    std::string Commands() const;
+    void Stop();  // kills the server now (a connection in the middle of a transfer drops)
 private:
     ServerProcess mProcess{"ftp"};
     ServerLogin mLogin;

@@ -5,7 +5,9 @@ test fixture never has to guess a free port. Logins are logged to --log ("USER '
 --upload-limit and --download-limit (bytes a second) make a slow server, for transfers that take a while.
 --idle-timeout drops a control connection idle for that many seconds; --read-only-folder (under the root)
 refuses stores, deletes and renames there; --no-new-files-folder (under the root) lets files there be
-written but refuses to make new ones (553); --no-chmod refuses SITE CHMOD everywhere.
+written but refuses to make new ones (553); --no-chmod refuses SITE CHMOD everywhere. --command-log
+gets every command line the server read, one a line as it came (a password hidden), so a test can tell
+whether a client ever sent a command it did not mean to.
 """
 import argparse
 import logging
@@ -33,6 +35,18 @@ def no_new_files_handler(folder):
     return NoNewFilesHandler
 
 
+def command_logging_handler(base, path):
+    """A handler that writes each command line it reads to path before it acts on it."""
+
+    class CommandLoggingHandler(base):
+        def pre_process_command(self, line, cmd, arg):
+            with open(path, "a", encoding="utf-8", errors="backslashreplace") as log:
+                log.write(("PASS ******" if cmd == "PASS" else line) + "\n")
+            return base.pre_process_command(self, line, cmd, arg)
+
+    return CommandLoggingHandler
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("--root", "--user", "--password", "--log", "--port-file", "--banner"):
@@ -43,6 +57,7 @@ def main():
     parser.add_argument("--read-only-folder", default="")
     parser.add_argument("--no-new-files-folder", default="")
     parser.add_argument("--no-chmod", action="store_true")
+    parser.add_argument("--command-log", default="")
     args = parser.parse_args()
 
     logging.basicConfig(filename=args.log, level=logging.INFO, format="%(asctime)s %(message)s")
@@ -59,6 +74,8 @@ def main():
         folder = os.path.join(args.root, args.no_new_files_folder)
         os.makedirs(folder, exist_ok=True)
         handler = no_new_files_handler(os.path.realpath(folder))
+    if args.command_log:
+        handler = command_logging_handler(handler, args.command_log)
     handler.authorizer = authorizer
     handler.banner = args.banner
     handler.permit_foreign_addresses = False
