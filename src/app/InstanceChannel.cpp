@@ -4,12 +4,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include <memory>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +20,28 @@ constexpr int kAnswerMs = 20000;
 // A sender that does not finish its message in this time is cut off.
 constexpr int kReadMs = 5000;
 
-// A folder only this user may enter, for sockets when the session names no runtime folder.
+// Whether path is a folder (not a link to one) of this user's that no other user may enter: another user
+// who may write where the socket goes may serve it and read every file and server handed over.
+bool IsPrivateFolder(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// A folder only this user may enter, for sockets when the session names no runtime folder of its own.
 QString PrivateFolder(const QString& path) {
     ::mkdir(QFile::encodeName(path).constData(), 0700);  // or there already: then it must be ours alone
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
-        return {};
-    return path;
+    return IsPrivateFolder(path) ? path : QString();
+}
+
+// Whether the process at the other end of a local socket runs as this user. The folder keeps other users
+// out; this holds where it cannot (a file system that ignores modes, a socket another user put there).
+bool PeerIsThisUser(qintptr descriptor) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return descriptor >= 0 &&
+           ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
 }
 
 // ":81.0" and ":81" are one desktop; "localhost:10.0" is another one than ":10".
@@ -55,7 +69,7 @@ QByteArray ReadLine(QLocalSocket& socket, int timeoutMs) {
 
 QString InstanceChannel::SocketPath() {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty() || !IsPrivateFolder(folder))
         folder = PrivateFolder(QDir::tempPath() + QStringLiteral("/penwick-%1").arg(::getuid()));
     if (folder.isEmpty()) return {};
     return folder + QStringLiteral("/penwick-%1.socket").arg(DisplayName());
@@ -68,6 +82,8 @@ InstanceChannel::Handed InstanceChannel::HandOver(const std::vector<LaunchTarget
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(kConnectMs)) return Handed::NoneRunning;
+    // Another user's program listening there gets nothing: this start opens the files itself.
+    if (!PeerIsThisUser(socket.socketDescriptor())) return Handed::NoneRunning;
     const std::string message = Handoff::Encode(targets);
     socket.write(message.data(), static_cast<qint64>(message.size()));
     while (socket.bytesToWrite() > 0)
@@ -86,8 +102,11 @@ bool InstanceChannel::Serve(Opener open) {
     // Asked first: a server private to its user is made aside and renamed into place, over any socket.
     QLocalSocket probe;
     probe.connectToServer(path);
-    if (probe.waitForConnected(kConnectMs)) return false;  // another Penwick serves this desktop
-    // Nobody answers: a socket there is one that a Penwick which crashed left behind.
+    // Another Penwick of this user serves this desktop.
+    if (probe.waitForConnected(kConnectMs) && PeerIsThisUser(probe.socketDescriptor())) return false;
+    probe.abort();
+    // Nobody of this user answers: a socket there is one that a Penwick which crashed left behind, or
+    // another user's.
     QLocalServer::removeServer(path);
     mServer.setSocketOptions(QLocalServer::UserAccessOption);
     if (!mServer.listen(path)) return false;
@@ -97,6 +116,11 @@ bool InstanceChannel::Serve(Opener open) {
 
 void InstanceChannel::Accept() {
     while (QLocalSocket* socket = mServer.nextPendingConnection()) {
+        if (!PeerIsThisUser(socket->socketDescriptor())) {  // another user's files are not ours to open
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(kReadMs, socket, [socket] { socket->abort(); });
         auto received = std::make_shared<std::string>();

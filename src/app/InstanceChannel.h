@@ -1,7 +1,9 @@
 #pragma once
 // One Penwick per user and desktop: the first one serves a local socket, private to the user, in the
-// user's runtime folder and named after the display; a second one started with files hands them over
-// there and ends. A socket left by a Penwick that crashed is removed and served again.
+// user's runtime folder (or, when that folder is not the user's alone, one of its own in the temporary
+// folder) and named after the display; a second one started with files hands them over there and ends.
+// Each end talks only to a process of the same user. A socket left by a Penwick that crashed, or put there
+// by another user, is removed and served again.
 #include "components/launch/LaunchTarget.h"
 
 #include <QLocalServer>

@@ -769,3 +769,26 @@ TEST_F(UserStories, ClickingCancelStopsTheListingOfALargeFolder) {
     ASSERT_TRUE(desktop.WaitUntilGone(browser));
     EXPECT_TRUE(EditorShowsText(0.08, 0.12));
 }
+
+TEST_F(UserStories, ASavedSiteWhoseUserNameHoldsALineBreakIsRefusedAndTheServerHearsNothing) {
+    const std::string root = Folder("ftp");
+    FtpServer ftp(root);
+    // A site written into the settings by hand (or copied from elsewhere): its user name goes on to a
+    // command of its own.
+    const std::string settings = desktop.ConfigFolder() + "/Penwick/Penwick.conf";
+    std::filesystem::create_directories(desktop.ConfigFolder() + "/Penwick");
+    WriteWholeFile(settings, ReadWholeFile(settings) + "\n[General]\nLastSite=Copied\n\n[Sites]\n" +
+                                 "Copied\\name=Copied\nCopied\\protocol=ftp\nCopied\\host=127.0.0.1\n" +
+                                 "Copied\\port=" + std::to_string(ftp.Login().port) +
+                                 "\nCopied\\user=" + ftp.Login().user + "\\r\\nSITE EXEC x\n");
+    desktop.Key("alt+f Return Return");
+    const std::string dialog = Await("^Connect to a server$");
+    desktop.Key("Return");
+    const std::string box = Await("^Connect to a server$", {dialog});  // the dialog's own box, on top of it
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(box));
+    Active(dialog);  // back in the dialog, to type the name again
+    desktop.Key("Escape");
+    EXPECT_TRUE(desktop.WaitUntilGone(dialog));
+    EXPECT_TRUE(ftp.Commands().empty()) << "the server was sent a login";
+}

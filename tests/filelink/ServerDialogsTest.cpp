@@ -1,5 +1,6 @@
 // The server dialogs: saved sites, passwords kept for the run and in the keychain, the connection dialog
 // driven with the keyboard, and the server file browser over a made-up server.
+#include "ControlCharacters.h"
 #include "ScriptedPlatform.h"
 #include "WhenShown.h"
 #include "components/base/Failure.h"
@@ -322,6 +323,49 @@ TEST_F(ConnectionDialogTest, PlainFtpIsMarkedUnencryptedWithAWayOverToFtps) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->address.protocol, Protocol::Ftps);
     EXPECT_EQ(answer->address.EffectivePort(), 21);
+}
+
+TEST_F(ConnectionDialogTest, AControlCharacterInTheUserOrHostNameIsToldAndTheDialogStays) {
+    for (const ControlCharacter& c : ControlCharacters()) {
+        const struct {
+            const char* how;
+            std::string host, user;
+            bool saved;  // a saved site holds them, as a settings file written by hand may
+            const char* field;
+            const char* told;
+        } cases[] = {
+            {"typed user", "example.org", InjectingUser(c), false, "user", "The user name"},
+            {"typed host", "example.org" + c.text + "x", "anna", false, "host", "The host name"},
+            {"saved site", "example.org", InjectingUser(c), true, "user", "The user name"},
+        };
+        for (const auto& [how, host, user, saved, field, told] : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + how);
+            for (const SiteProfile& profile : profiles.List())
+                profiles.Remove(profile.name);
+            if (saved) profiles.Save({"Hand-written", Server(Protocol::Ftp, host, 0, user), "", false});
+            platform.boxes.clear();
+            bool stayed = false;
+            QString focused;
+            WhenShown("connectionDialog", [&](QDialog* d) {
+                if (!saved) {
+                    Child<QLineEdit>(d, "host")->setText(QString::fromStdString(host));
+                    Child<QLineEdit>(d, "user")->setText(QString::fromStdString(user));
+                }
+                QTest::keyClick(Child<QLineEdit>(d, "password"), Qt::Key_Return);
+                stayed = d->isVisible();
+                focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            EXPECT_FALSE(dialogs.AskConnection(nullptr, std::nullopt));
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(focused, field);
+            ASSERT_EQ(platform.boxes.size(), 1u);
+            EXPECT_EQ(platform.boxes[0].text,
+                      QString(told) + " holds a control character, such as a line break or a tab; type it "
+                                      "without one.");
+            EXPECT_EQ(profiles.List().size(), saved ? 1u : 0u) << "nothing saved";
+        }
+    }
 }
 
 TEST_F(ConnectionDialogTest, AsksBeforeSavingChangedSettingsOverASavedSite) {

@@ -2,6 +2,7 @@
 // Penwick read back as the running one reads it: from outside, so anything odd is refused.
 #include "components/launch/CommandLine.h"
 #include "components/launch/Handoff.h"
+#include "support/ControlCharacters.h"
 
 #include <gtest/gtest.h>
 
@@ -157,5 +158,37 @@ TEST(HandoffTest, AMessageThatIsNotWholeAndRightIsRefused) {
         EXPECT_FALSE(Handoff::Decode(c.message, read, why)) << c.message;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.message << " said: " << why;
         EXPECT_TRUE(read.empty());
+    }
+}
+
+// A user or host name with a control character in it reaches no server, neither from the command line nor
+// from another Penwick's message, however it is written.
+TEST(HandoffTest, AControlCharacterInTheUserOrHostNameIsRefusedOnBothWaysIn) {
+    for (const ControlCharacter& c : ControlCharacters()) {
+        SCOPED_TRACE(c.name);
+        const struct {
+            std::string url;
+            std::string why;
+        } cases[] = {
+            {"ftp://" + ServerAddress::PercentEncode(InjectingUser(c)) + "@example.org/a.php",
+             "the URL's user name holds a control character"},
+            {"ftp://" + InjectingUser(c) + "@example.org/a.php",
+             "the URL's user name holds a control character"},
+            {"sftp://anna@example.org" + c.text + "x/a.php", "not a host name"},
+        };
+        for (const auto& [url, why] : cases) {
+            const CommandLine line = CommandLine::Parse({url}, kHere);
+            EXPECT_EQ(line.action, Action::Error) << url;
+            EXPECT_NE(line.error.find(why), std::string::npos) << url << " said: " << line.error;
+            const std::string body = url + '\0';
+            const std::string message = "PENWICK-OPEN 1 " + std::to_string(body.size()) + "\n" + body;
+            std::vector<LaunchTarget> read;
+            std::string said;
+            EXPECT_FALSE(Handoff::Decode(message, read, said)) << url;
+            // A NUL ends a file in the message: what is before it is no file either, for its own reason.
+            if (c.text.find('\0') == std::string::npos) {
+                EXPECT_NE(said.find(why), std::string::npos) << url << " said: " << said;
+            }
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "components/remote/ServerAddress.h"
 
 #include "components/base/Failure.h"
+#include "support/ControlCharacters.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,43 @@ TEST(ServerAddressTest, AnythingElseIsNotAFullPath) {
         ServerAddress address;
         std::string path;
         EXPECT_FALSE(ServerAddress::Parse(text, address, path)) << text;
+    }
+}
+
+TEST(ServerAddressTest, AControlCharacterInTheUserOrHostNameIsRefusedNamingTheField) {
+    for (const ControlCharacter& c : ControlCharacters()) {
+        SCOPED_TRACE(c.name);
+        const struct {
+            ServerAddress address;
+            std::string field;
+        } cases[] = {
+            {Make(Protocol::Ftp, "example.org", 0, InjectingUser(c)), "the user name"},
+            {Make(Protocol::Sftp, "example.org" + c.text + "x", 0, "anna"), "the host name"},
+        };
+        for (const auto& [address, field] : cases) {
+            EXPECT_EQ(address.FieldWithControlCharacter(), field);
+            try {
+                address.RefuseControlCharacters();
+                ADD_FAILURE() << field << " was let through";
+            } catch (const Failure& failure) {
+                const std::string said = failure.Description();
+                EXPECT_NE(said.find(field + " holds a control character"), std::string::npos) << said;
+                EXPECT_FALSE(ServerAddress::HoldsControlCharacter(said)) << said;
+            }
+        }
+        // Full paths come back from recent files and session records: such a one names no server.
+        ServerAddress read;
+        std::string path;
+        for (const std::string& fullPath :
+             {"ftp://" + ServerAddress::PercentEncode(InjectingUser(c)) + "@example.org/a.php",
+              "ftp://" + InjectingUser(c) + "@example.org/a.php",
+              "sftp://anna@example.org" + c.text + "/a.php"})
+            EXPECT_FALSE(ServerAddress::Parse(fullPath, read, path)) << fullPath;
+    }
+    for (const std::string& user : {"anna", "anna@example.org", "j\xc3\xbcrgen", "anna b", "~a-b_c.d"}) {
+        const ServerAddress address = Make(Protocol::Ftp, "example.org", 0, user);
+        EXPECT_EQ(address.FieldWithControlCharacter(), "") << user;
+        EXPECT_NO_THROW(address.RefuseControlCharacters()) << user;
     }
 }
 

@@ -283,7 +283,24 @@ ConnectAnswer ConnectionDialog::Answer() const {
 }
 
 void ConnectionDialog::accept() {
+    if (RefuseControlCharacters()) return;
     if (SettleSiteChanges()) QDialog::accept();
+}
+
+// A line break in the user name would reach an FTP server as commands of its own: the user types the
+// field again (a pasted name may carry one unseen).
+bool ConnectionDialog::RefuseControlCharacters() {
+    const std::string field = Address().FieldWithControlCharacter();
+    if (field.empty()) return false;
+    QString text =
+        QString::fromStdString(field) +
+        QStringLiteral(" holds a control character, such as a line break or a tab; type it without one.");
+    text[0] = text[0].toUpper();
+    mPlatform.MsgBox(this, text, MsgButtons::OK, MsgIcon::Exclamation, windowTitle());
+    QLineEdit* edit = field == "the user name" ? mUser : mHost;
+    edit->setFocus();
+    edit->selectAll();
+    return true;
 }
 
 bool ConnectionDialog::SettleSiteChanges() {

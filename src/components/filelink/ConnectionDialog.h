@@ -48,6 +48,8 @@ private:
     // Settles, with the user, whether to save settings that differ from the saved site of the same name;
     // false: back to the dialog.
     bool SettleSiteChanges();
+    // Tells the user which field holds a control character, and goes back to it; false when none does.
+    bool RefuseControlCharacters();
     void BrowseKeyFile();
     void Refresh();
     ServerAddress Address() const;

@@ -73,6 +73,10 @@ bool ParseServerUrl(const std::string& argument, const std::string& scheme, Laun
         why = argument + ": the URL names no user; write it as " + scheme + "://user@host/path.";
         return false;
     }
+    if (ServerAddress::HoldsControlCharacter(user)) {
+        why = argument + ": the URL's user name holds a control character, such as a line break or a tab.";
+        return false;
+    }
     ServerAddress server;
     std::string unused;
     const std::string hostAndPort = at == std::string::npos ? authority : authority.substr(at + 1);

@@ -67,6 +67,7 @@ RemoteConnection::~RemoteConnection() {
 }
 
 CURLcode RemoteConnection::Perform(const SetUp& setUp) {
+    mAddress.RefuseControlCharacters();  // before a byte of the login goes out
     bool repeated = false;
     bool askedAboutCertificate = false;
     for (;;) {

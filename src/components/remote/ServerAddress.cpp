@@ -145,6 +145,25 @@ std::string ServerAddress::Key() const {
            std::to_string(EffectivePort());
 }
 
+bool ServerAddress::HoldsControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
+
+std::string ServerAddress::FieldWithControlCharacter() const {
+    if (HoldsControlCharacter(user)) return "the user name";
+    if (HoldsControlCharacter(host)) return "the host name";
+    return {};
+}
+
+void ServerAddress::RefuseControlCharacters() const {
+    const std::string field = FieldWithControlCharacter();
+    if (field.empty()) return;
+    // The host is named only when it is fit to be shown.
+    const std::string server = field == "the host name" ? "the server" : host;
+    throw Failure("Cannot connect to " + server + ": " + field +
+                  " holds a control character, such as a line break or a tab.");
+}
+
 bool ServerAddress::Parse(const std::string& fullPath, ServerAddress& address, std::string& path) {
     ServerAddress parsed;
     std::string::size_type start = 0;
@@ -158,6 +177,7 @@ bool ServerAddress::Parse(const std::string& fullPath, ServerAddress& address, s
         authority.erase(0, at + 1);
     }
     if (!ParseHostPort(authority, parsed.host, parsed.port)) return false;
+    if (!parsed.FieldWithControlCharacter().empty()) return false;
     address = parsed;
     path = slash == std::string::npos ? "/" : fullPath.substr(slash);
     return true;

@@ -27,9 +27,16 @@ struct ServerAddress {
     std::string UrlFor(const std::string& path) const;
     // The key that identifies the server for credentials kept in memory: protocol, user, host and port.
     std::string Key() const;
+    // Which of user and host holds a control character ("the user name", "the host name"), or "" when
+    // neither does. A CR or LF there would end the FTP login command early and let what follows reach the
+    // server as commands of its own; NUL, tab, the other C0 characters and DEL have no place in either.
+    std::string FieldWithControlCharacter() const;
+    // Raises a Failure naming that field: every connection checks its address this way before it logs in.
+    void RefuseControlCharacters() const;
+    static bool HoldsControlCharacter(const std::string& text);
 
     // Reads the Display() form followed by a path: "sftp://anna@example.org:2222/htdocs/index.php".
-    // Answers false for anything else.
+    // Answers false for anything else, and for a user or host holding a control character.
     static bool Parse(const std::string& fullPath, ServerAddress& address, std::string& path);
     static std::string PercentEncodePath(const std::string& path);
     // One part of a URL (a user name): every byte but the unreserved ones escaped, '/' and ':' too.

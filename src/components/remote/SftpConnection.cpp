@@ -122,6 +122,7 @@ SftpConnection::~SftpConnection() {
 
 bool SftpConnection::Open() {
     if (mSftp && IsConnected()) return true;
+    mAddress.RefuseControlCharacters();  // before a byte of the login goes out
     Close();
     try {
         ConnectSocket();
