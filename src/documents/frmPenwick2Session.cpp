@@ -28,7 +28,7 @@ void frmPenwick2::SaveSession(int32_t current) {
             PlaceOf(r.Document->Content(), static_cast<size_t>(std::max(r.ViewState[1], 0)));
         record.tabs.push_back({Remember(info), caret.line, caret.column, r.ViewState[0] + 1, n == current});
     }
-    const std::string problem = SafeFile::Write(SessionFile().toStdString(), record.ToText());
+    const std::string problem = SafeFile::WritePrivate(SessionFile().toStdString(), record.ToText());
     if (!problem.empty())
         qWarning().noquote() << "The tabs of this session were not kept:" << QString::fromStdString(problem);
 }

@@ -2,6 +2,7 @@
 // and place and the Errors pane's width; and how the last session and the journal of unsaved text share
 // the tab set when both name a file.
 #include "MainWindowFixture.h"
+#include "OtherUser.h"
 
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
@@ -14,6 +15,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 class Remember : public MainWindowFixture {
 protected:
@@ -85,6 +87,30 @@ TEST_F(Remember, TheTabsOfACleanExitComeBackInOrderWithCaretScrollAndCurrentTab)
     EXPECT_EQ(Caret(), std::make_pair(0, 0));
     EXPECT_TRUE(platform.ScriptUsedUp());
     EXPECT_EQ(platform.boxes.size(), 1u);  // the question about the untitled tab, nothing since
+}
+
+// The settings and the last session name servers, users, key files and the files worked on. Another user
+// of the computer reads none of them, even in a settings folder open to all: not a file made now, nor one
+// an older Penwick left readable by everybody.
+TEST_F(Remember, AnotherUserReadsNeitherTheSettingsNorTheSession) {
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    const std::string session = dir.filePath(QStringLiteral("session.ini")).toStdString();
+    const std::string settings = dir.filePath(QStringLiteral("penwick.ini")).toStdString();
+    WriteFile("session.ini", "[Tab1]\n");
+    ASSERT_EQ(::chmod(session.c_str(), 0644), 0);
+    const std::string page = WriteFile("a.txt", "text\n");
+    Start();
+    Open(page);
+    Exit();
+    for (const std::string& file : {session, settings}) {
+        SCOPED_TRACE(file);
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_FALSE(OtherUserCanRead(file));
+    }
+    StartAgain();
+    EXPECT_EQ(Captions(), QStringList{"a.txt"});
 }
 
 TEST_F(Remember, FilesGoneSinceAreNamedInOneMessageAndSkipped) {

@@ -417,4 +417,23 @@ INSTANTIATE_TEST_SUITE_P(Protocols, RemoteSessionTest,
                              return ProtocolName(info.param);
                          });
 
+// A server that speaks nothing older than TLS 1.3. The save goes through a slow server: each data
+// connection then brings session tickets that the upload never reads, and the whole file must still arrive.
+TEST(FtpsTls13Test, AServerOfTls13AloneListsOpensAndSaves) {
+    FtpRules rules;
+    rules.tlsProtocols = "TLSv1.3";
+    rules.throttle.uploadBytesPerSecond = 512 * 1024;
+    LoopbackSite site(Protocol::Ftps, rules);
+    site.WriteLocal("index.php", "<?php echo 1;");
+    auto session = site.NewSession();
+    const std::vector<RemoteEntry> entries = session->List("/");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "index.php");
+    EXPECT_EQ(session->Download("/index.php"), "<?php echo 1;");
+    const std::string page = Pattern(1536 * 1024, 7);
+    session->Upload("/index.php", page);
+    EXPECT_EQ(site.ReadLocal("index.php").size(), page.size());
+    EXPECT_EQ(site.ReadLocal("index.php"), page);
+}
+
 }  // namespace

@@ -96,6 +96,32 @@ TEST_F(FtpsTrustTest, ACertificateThatVerifiesAsksNothing) {
     EXPECT_TRUE(session->IsConnected());
 }
 
+// A server moves from a self-signed certificate to one a CA vouches for: the self-signed one, shown again
+// (by an impostor holding its key), is a stranger again.
+TEST_F(FtpsTrustTest, ARememberedCertificateIsForgottenOnceTheServersCertificateVerifies) {
+    const std::string selfSigned = PinOf(site.Ftps().CertificateFile());
+    trust.Answer({true});
+    NewSession()->Connect();
+    ASSERT_EQ(trust.Asked().size(), 1u);
+
+    site.Ftps().ServeCertificateFromAuthority();
+    auto verified = NewSession();
+    verified->SetCaFile(site.Ftps().AuthorityFile());
+    verified->Connect();
+    EXPECT_EQ(trust.Asked().size(), 1u);
+    EXPECT_EQ(trust.AcceptedCertificate("127.0.0.1", site.Login().port), "");
+
+    site.Ftps().ServeSelfSignedCertificate();
+    trust.Answer({false});
+    auto impostor = NewSession();
+    impostor->SetCaFile(site.Ftps().AuthorityFile());
+    const std::string description = FailureOf([&] { impostor->Connect(); });
+    EXPECT_NE(description.find("certificate"), std::string::npos) << description;
+    ASSERT_EQ(trust.Asked().size(), 2u);
+    EXPECT_EQ(trust.Asked()[1].fingerprint, selfSigned);
+    EXPECT_FALSE(impostor->IsConnected());
+}
+
 class SftpTrustTest : public testing::Test {
 protected:
     std::unique_ptr<RemoteSession> NewSession() { return site.NewSession(&trust); }

@@ -147,7 +147,8 @@ FtpsServer::FtpsServer(const std::string& root, FtpRules rules)
     mLogin.user = "penwick";
     mLogin.password = RandomHex(16);
     mGreeting = "penwick-ftps-" + RandomHex(8);
-    mCertificate = mProcess.PathOf("cert.pem");
+    mCertificate = mServedCertificate = mProcess.PathOf("cert.pem");
+    mServedKey = mProcess.PathOf("key.pem");
     RunOrFail({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
                mProcess.PathOf("key.pem"), "-out", mCertificate, "-subj", "/CN=127.0.0.1", "-addext",
                "subjectAltName=IP:127.0.0.1", "-days", "2"},
@@ -195,9 +196,9 @@ void FtpsServer::WriteConfiguration() {
       << "AllowOverwrite on\nAllowStoreRestart on\nAllowRetrieveRestart on\n"
       << "PassivePorts " << passive << " " << passive + 99 << "\n"
       << "ModulePath /usr/lib/proftpd\nLoadModule mod_tls.c\n"
-      << "TLSEngine on\nTLSRequired on\nTLSProtocol TLSv1.2 TLSv1.3\n"
-      << "TLSRSACertificateFile " << path("cert.pem") << "\n"
-      << "TLSRSACertificateKeyFile " << path("key.pem") << "\n"
+      << "TLSEngine on\nTLSRequired on\nTLSProtocol " << mRules.tlsProtocols << "\n"
+      << "TLSRSACertificateFile \"" << mServedCertificate << "\"\n"
+      << "TLSRSACertificateKeyFile \"" << mServedKey << "\"\n"
       << "TLSVerifyClient off\nTLSRenegotiate none\n"
       // libcurl does not reliably resume the control connection's TLS session on data connections.
       << "TLSOptions NoSessionReuseRequired\n"
@@ -215,6 +216,40 @@ void FtpsServer::WriteConfiguration() {
 }
 
 FtpsServer::~FtpsServer() = default;
+
+void FtpsServer::ServeCertificateFromAuthority() {
+    mAuthority = mProcess.PathOf("authority.pem");
+    const std::string authorityKey = mProcess.PathOf("authority-key.pem");
+    RunOrFail({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", authorityKey, "-out",
+               mAuthority, "-subj", "/CN=Penwick test authority", "-days", "2"},
+              "make a test certificate authority");
+    mServedKey = mProcess.PathOf("signed-key.pem");
+    mServedCertificate = mProcess.PathOf("signed-cert.pem");
+    const std::string request = mProcess.PathOf("signed.csr"), extensions = mProcess.PathOf("signed.ext");
+    RunOrFail({kOpenssl, "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", mServedKey, "-out",
+               request, "-subj", "/CN=127.0.0.1"},
+              "ask for a certificate signed by the test authority");
+    WriteWholeFile(extensions, "subjectAltName=IP:127.0.0.1\n");
+    RunOrFail({kOpenssl, "x509", "-req", "-in", request, "-CA", mAuthority, "-CAkey", authorityKey,
+               "-CAcreateserial", "-out", mServedCertificate, "-days", "2", "-extfile", extensions},
+              "sign a certificate with the test authority");
+    Restart();
+}
+
+void FtpsServer::ServeSelfSignedCertificate() {
+    mServedCertificate = mCertificate;
+    mServedKey = mProcess.PathOf("key.pem");
+    Restart();
+}
+
+void FtpsServer::Restart() {
+    mProcess.Stop();
+    WriteConfiguration();
+    mProcess.Start({kProftpd, "-n", "-c", mProcess.PathOf("proftpd.conf")});
+    if (!mProcess.WaitUntilServing([&] { return mLogin.port; }, mGreeting))
+        throw Failure("The FTPS server (proftpd) did not start again on 127.0.0.1:" +
+                      std::to_string(mLogin.port) + ".\n" + mProcess.Logs());
+}
 
 int FtpsServer::LoginCount() const {
     return mProcess.CountInLog("server.out", ": Login successful.");

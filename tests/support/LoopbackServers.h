@@ -33,6 +33,8 @@ struct FtpRules {
     // A hostile server (pyftpdlib only): a download of any file of this name never ends, and the server
     // will not tell its size.
     std::string endlessFile;
+    // The TLS versions an FTPS server speaks, as proftpd's TLSProtocol names them.
+    std::string tlsProtocols = "TLSv1.2 TLSv1.3";
 };
 
 // pyftpdlib: plain FTP, one user whose home is root (paths on the server are relative to root: "/a.txt").
@@ -58,14 +60,21 @@ public:
     ~FtpsServer();
     const ServerLogin& Login() const { return mLogin; }
     const std::string& CertificateFile() const { return mCertificate; }  // PEM, to trust it as a CA
+    // Restarts on the same port with a certificate for 127.0.0.1 (a new key) signed by a test authority,
+    // whose certificate AuthorityFile() holds, or again with the self-signed one it started with.
+    void ServeCertificateFromAuthority();
+    void ServeSelfSignedCertificate();
+    const std::string& AuthorityFile() const { return mAuthority; }
     int LoginCount() const;
     void Stop();
 
 private:
     void WriteConfiguration();
+    void Restart();
     ServerProcess mProcess{"ftps"};
     ServerLogin mLogin;
-    std::string mCertificate, mGreeting, mRoot;
+    std::string mCertificate, mGreeting, mRoot, mAuthority;
+    std::string mServedCertificate, mServedKey;
     FtpRules mRules;
 };
 

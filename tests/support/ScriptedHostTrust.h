@@ -45,6 +45,7 @@ public:
         auto pin = mPins.find({host, port});
         return pin == mPins.end() ? std::string() : pin->second;
     }
+    void ForgetCertificate(const std::string& host, int port) override { mPins.erase({host, port}); }
 
 private:
     bool Next() {

@@ -14,6 +14,12 @@ const char* const kHttpServer = "import runpy, socketserver\n"
                                 "socketserver.StreamRequestHandler.disable_nagle_algorithm = True\n"
                                 "runpy.run_module('http.server', run_name='__main__', alter_sys=True)\n";
 
+void MakeLoopbackCertificate(const std::string& key, const std::string& certificate) {
+    RunOrFail({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-days", "2"},
+              "make a certificate for the HTTPS server");
+}
+
 // The port a server printed after marker in its output, once it is listening there.
 int PrintedPort(const ServerProcess& process, const std::string& marker) {
     using Clock = std::chrono::steady_clock;
@@ -49,11 +55,34 @@ int HttpServer::Requests(const std::string& path) const {
 HttpsServer::HttpsServer() {
     RequireProgram(kOpenssl, "openssl");
     const std::string key = mProcess.PathOf("key.pem"), certificate = mProcess.PathOf("cert.pem");
-    RunOrFail({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
-               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-days", "2"},
-              "make a certificate for the HTTPS server");
+    MakeLoopbackCertificate(key, certificate);
     // It prints "ACCEPT 127.0.0.1:N" once its socket listens.
     mProcess.Start(
         {kOpenssl, "s_server", "-accept", "127.0.0.1:0", "-cert", certificate, "-key", key, "-www"});
     mAddress = "https://127.0.0.1:" + std::to_string(PrintedPort(mProcess, "ACCEPT 127.0.0.1:"));
+}
+
+RedirectServer::RedirectServer(const std::map<std::string, std::string>& redirects, Scheme scheme) {
+    RequireProgram(kPython, "python3");
+    std::vector<std::string> argv{kPython, "-u",
+                                  PENWICK_SOURCE_DIR "/tests/support/servers/redirect_server.py"};
+    for (const auto& [path, location] : redirects) {
+        argv.push_back("--redirect");
+        argv.push_back(path + "=" + location);
+    }
+    if (scheme == Scheme::Https) {
+        RequireProgram(kOpenssl, "openssl");
+        const std::string key = mProcess.PathOf("key.pem");
+        mCertificate = mProcess.PathOf("cert.pem");
+        MakeLoopbackCertificate(key, mCertificate);
+        for (const std::string& argument : {std::string("--cert"), mCertificate, std::string("--key"), key})
+            argv.push_back(argument);
+    }
+    mProcess.Start(argv);
+    mAddress = std::string(scheme == Scheme::Https ? "https" : "http") +
+               "://127.0.0.1:" + std::to_string(PrintedPort(mProcess, "PORT "));
+}
+
+int RedirectServer::Requests(const std::string& path) const {
+    return mProcess.CountInLog("server.out", "GET " + path + "\n");
 }

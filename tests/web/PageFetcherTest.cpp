@@ -1,6 +1,7 @@
 // PageFetcher against real servers on loopback: pages arrive whole, one connection serves a whole run,
-// redirects are followed, a page that cannot be read answers false and says why, a page that never comes
-// ends at its time limit or when the caller gives it up, and a certificate nobody vouches for is refused.
+// redirects are followed within the site and refused elsewhere, a page that cannot be read answers false and
+// says why, a page that never comes ends at its time limit or when the caller gives it up, and a certificate
+// nobody vouches for is refused.
 #include "components/web/PageFetcher.h"
 #include "ServerProcess.h"
 #include "WebServers.h"
@@ -75,6 +76,49 @@ TEST_F(PageFetcherTest, FollowsRedirects) {
     TextBlock block;
     ASSERT_TRUE(fetcher.FetchInto(server.Address() + "/manual/en", block)) << fetcher.LastError();
     EXPECT_EQ(block.Text(), index);
+}
+
+// A server of the site sends the index elsewhere: along the site, or to a server of someone else's, or from
+// https down to http. A redirect the fetcher refuses reaches no other server and says where it was sent.
+TEST_F(PageFetcherTest, RedirectsAreFollowedOnlyWithinTheSite) {
+    using Scheme = RedirectServer::Scheme;
+    RedirectServer other({});
+    const std::string otherPort = other.Address().substr(other.Address().rfind(':'));
+    RedirectServer secure(
+        {{"/moved", "/manual/en/index.php"}, {"/down", "http://127.0.0.1" + otherPort + "/index.php"}},
+        Scheme::Https);
+    RedirectServer site({{"/moved", "/manual/en/index.php"},
+                         {"/up", secure.Address() + "/manual/en/index.php"},
+                         {"/other-port", other.Address() + "/index.php"},
+                         {"/other-host", "http://localhost" + otherPort + "/index.php"},
+                         {"/other-scheme", "ftp://127.0.0.1" + otherPort + "/index.php"}});
+    struct Case {
+        std::string address;
+        std::string page;  // empty: refused
+        std::string sentTo;
+    } cases[] = {
+        {site.Address() + "/moved", "page at /manual/en/index.php", ""},
+        {site.Address() + "/up", "page at /manual/en/index.php", ""},
+        {secure.Address() + "/moved", "page at /manual/en/index.php", ""},
+        {site.Address() + "/other-port", "", other.Address() + "/index.php"},
+        {site.Address() + "/other-host", "", "http://localhost" + otherPort + "/index.php"},
+        {site.Address() + "/other-scheme", "", "ftp://127.0.0.1" + otherPort + "/index.php"},
+        {secure.Address() + "/down", "", "http://127.0.0.1" + otherPort + "/index.php"},
+    };
+    PageFetcher fetcher;
+    fetcher.SetCaFile(secure.CertificateFile());
+    for (const Case& c : cases) {
+        TextBlock block;
+        const bool read = fetcher.FetchInto(c.address, block);
+        EXPECT_EQ(read, !c.page.empty()) << c.address << ": " << fetcher.LastError();
+        EXPECT_EQ(block.Text(), c.page) << c.address;
+        if (!c.sentTo.empty()) {
+            EXPECT_NE(fetcher.LastError().find("sent the page on to " + c.sentTo), std::string::npos)
+                << fetcher.LastError();
+        }
+    }
+    EXPECT_EQ(other.Requests("/index.php"), 0);
+    EXPECT_EQ(secure.Requests("/index.php"), 0);
 }
 
 TEST_F(PageFetcherTest, APageThatCannotBeReadAnswersFalseAndSaysWhy) {

@@ -203,7 +203,9 @@ void ConnectionDialog::Fill(const SiteProfile& profile) {
     mRemember->setChecked(profile.rememberPassword);
     mSiteName->setText(profile.name);
     const std::optional<Credentials> known = a.host.empty() ? std::nullopt : mVault.Find(a.Key());
-    mPassword->setText(known ? QString::fromStdString(known->password) : QString());
+    mPassword->setText(
+        known ? QString::fromUtf8(known->password.c_str(), static_cast<qsizetype>(known->password.size()))
+              : QString());
     Refresh();
 }
 
@@ -271,7 +273,9 @@ ServerAddress ConnectionDialog::Address() const {
 ConnectAnswer ConnectionDialog::Answer() const {
     ConnectAnswer answer;
     answer.address = Address();
-    answer.credentials.password = mPassword->text().toStdString();
+    QByteArray password = mPassword->text().toUtf8();
+    answer.credentials.password = std::string_view(password.constData(), password.size());
+    password.fill('\0');
     if (answer.address.protocol == Protocol::Sftp && !mKeyFile->text().trimmed().isEmpty()) {
         answer.credentials.privateKeyFile = mKeyFile->text().trimmed().toStdString();
         // The key's public half, where ssh-keygen puts it; some servers need it offered too.

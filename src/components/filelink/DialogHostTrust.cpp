@@ -67,6 +67,10 @@ std::string DialogHostTrust::AcceptedCertificate(const std::string& host, int po
     return mSettings.Open()->value(CertificateKey(host, port)).toString().toStdString();
 }
 
+void DialogHostTrust::ForgetCertificate(const std::string& host, int port) {
+    mSettings.Open()->remove(CertificateKey(host, port));
+}
+
 bool DialogHostTrust::AskYesNo(const QString& text) {
     const auto ask = [&] {
         return mPlatform.MsgBox(QApplication::activeWindow(), text, MsgButtons::YesNo, MsgIcon::Exclamation,

@@ -26,6 +26,7 @@ public:
     bool AcceptCertificate(const std::string& host, int port, const std::string& fingerprint,
                            const std::string& reason) override;
     std::string AcceptedCertificate(const std::string& host, int port) const override;
+    void ForgetCertificate(const std::string& host, int port) override;
 
     // "sftp://example.org:2222", with an IPv6 address in brackets: how the questions name a server.
     static QString ServerName(const char* scheme, const std::string& host, int port);

@@ -28,10 +28,11 @@ std::optional<Credentials> PasswordVault::Find(const std::string& key) {
         const auto known = Store().byKey.find(key);
         if (known != Store().byKey.end()) return known->second;
     }
-    const std::optional<std::string> password = mKeychain.Read(key);
+    std::optional<std::string> password = mKeychain.Read(key);
     if (!password) return std::nullopt;
     Credentials credentials;
     credentials.password = *password;
+    WipeString(*password);
     std::lock_guard lock(Store().mutex);
     Store().byKey.emplace(key, credentials);  // the keychain is asked once a run
     return credentials;
@@ -42,7 +43,11 @@ bool PasswordVault::Keep(const std::string& key, const Credentials& credentials,
         std::lock_guard lock(Store().mutex);
         Store().byKey[key] = credentials;
     }
-    return !remember || mKeychain.Write(key, credentials.password);
+    if (!remember) return true;
+    std::string password(credentials.password.View());
+    const bool kept = mKeychain.Write(key, password);
+    WipeString(password);
+    return kept;
 }
 
 void PasswordVault::Forget(const std::string& key) {

@@ -19,4 +19,7 @@ public:
                                    const std::string& reason) = 0;
     // A certificate fingerprint accepted before for this server, or empty.
     virtual std::string AcceptedCertificate(const std::string& host, int port) const = 0;
+    // The server's certificate now verifies: the one accepted before is no longer trusted, so that a
+    // server showing it again is asked about again.
+    virtual void ForgetCertificate(const std::string& host, int port) = 0;
 };

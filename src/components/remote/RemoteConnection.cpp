@@ -1,14 +1,17 @@
 #include "components/remote/RemoteConnection.h"
 
 #include "components/base/Failure.h"
+#include "components/remote/LingeringClose.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <new>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -73,7 +76,10 @@ CURLcode RemoteConnection::Perform(const SetUp& setUp) {
     for (;;) {
         Attempt attempt = PerformOnce(setUp);
         if (IsOutOfStep(attempt.code)) StartAfresh();
-        if (attempt.code == CURLE_OK) return attempt.code;
+        if (attempt.code == CURLE_OK) {
+            ForgetOutdatedPin();
+            return attempt.code;
+        }
         if (!askedAboutCertificate && AcceptCertificate(attempt.code)) {
             askedAboutCertificate = attempt.code == CURLE_PEER_FAILED_VERIFICATION;
             continue;
@@ -137,6 +143,21 @@ RemoteConnection::Link RemoteConnection::CurrentLink() const {
     return link;
 }
 
+int RemoteConnection::CloseSocket(void* self, curl_socket_t socket) {
+    const auto* connection = static_cast<RemoteConnection*>(self);
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    int port = 0;
+    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+        if (peer.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port);
+        if (peer.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port);
+    }
+    // Data connections go to the port the server opened for them, never to the one logged in on.
+    const bool data = port != 0 && port != connection->mAddress.EffectivePort();
+    if (!data) return ::close(socket);
+    return LingeringClose::Close(socket, std::chrono::seconds(10));
+}
+
 size_t RemoteConnection::OnReply(char* data, size_t size, size_t count, void* self) {
     auto* connection = static_cast<RemoteConnection*>(self);
     // A long listing or banner has no reason to fill memory.
@@ -195,12 +216,10 @@ void RemoteConnection::ApplyServerOptions() {
 void RemoteConnection::ApplyTlsOptions() {
     CURL* h = mHandle;
     curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    // Over TLS 1.3 the server sends session tickets on each data connection, which libcurl never reads;
-    // closing the connection with them unread resets it, and a server still reading a slow upload loses
-    // its end yet answers "226" (seen with proftpd). TLS 1.2 has no such tickets.
-    curl_easy_setopt(h, CURLOPT_SSLVERSION,
-                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
-                         static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    // TLS 1.3 servers send session tickets on each data connection, which an upload never reads.
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &RemoteConnection::CloseSocket);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
     mCertificate.Watch(h);
     std::string pin = mAcceptedPin;
     if (pin.empty() && !mPinOutdated)
@@ -233,6 +252,13 @@ bool RemoteConnection::AcceptCertificate(CURLcode code) {
                       "); not connected.");
     mAcceptedPin = pin;
     return true;
+}
+
+void RemoteConnection::ForgetOutdatedPin() {
+    // Without a pin of this session, a connection after the remembered pin failed was verified by a CA.
+    if (!mPinOutdated || !mAcceptedPin.empty() || mPinForgotten) return;
+    mTrust.ForgetCertificate(mAddress.host, mAddress.EffectivePort());
+    mPinForgotten = true;
 }
 
 std::string RemoteConnection::Cause(CURLcode code) const {

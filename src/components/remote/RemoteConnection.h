@@ -60,6 +60,10 @@ private:
     void ApplyServerOptions();
     void ApplyTlsOptions();
     bool AcceptCertificate(CURLcode code);
+    // The server's certificate verified where the one accepted before was expected: that one goes.
+    void ForgetOutdatedPin();
+    // Closes FTPS data connections only once the server has read everything sent on them.
+    static int CloseSocket(void* self, curl_socket_t socket);
     static size_t OnReply(char* data, size_t size, size_t count, void* self);
 
     const ServerAddress& mAddress;
@@ -74,4 +78,5 @@ private:
     RemoteCertificate mCertificate;
     std::string mAcceptedPin;   // accepted in this session
     bool mPinOutdated = false;  // the pin known from before did not match: verify as usual instead
+    bool mPinForgotten = false;
 };

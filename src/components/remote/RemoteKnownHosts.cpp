@@ -2,6 +2,7 @@
 
 #include "components/base/Failure.h"
 #include "components/remote/RemoteDigest.h"
+#include "components/text/SafeFile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -35,18 +36,8 @@ std::string ReadAll(const std::string& file) {
 }
 
 void WriteReplacing(const std::string& file, const std::string& text) {
-    std::string temporary = file + ".penwick-new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) throw Failure("Cannot write the known hosts file " + file + ".");
-    }
-    ::chmod(temporary.c_str(), 0600);
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw Failure("Cannot write the known hosts file " + file + ".");
-    }
+    const std::string problem = SafeFile::WritePrivate(file, text);
+    if (!problem.empty()) throw Failure("Cannot write the known hosts file " + file + " (" + problem + ").");
 }
 
 }  // namespace

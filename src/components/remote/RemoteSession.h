@@ -5,6 +5,7 @@
 // of Qt: the window side runs it off the user-interface thread. Failures raise a Failure whose description
 // names the server, the file and the cause.
 #include "components/base/Failure.h"
+#include "components/base/SecretText.h"
 #include "components/base/TransferProgress.h"
 #include "components/remote/HostTrust.h"
 #include "components/remote/ServerAddress.h"
@@ -17,11 +18,12 @@
 #include <string_view>
 #include <vector>
 
+// The password and passphrase are wiped from memory when the credentials go.
 struct Credentials {
-    std::string password;
+    SecretText password;
     std::string privateKeyFile;  // SFTP; empty: password
     std::string publicKeyFile;
-    std::string keyPassphrase;
+    SecretText keyPassphrase;
 };
 
 struct RemoteEntry {

@@ -76,7 +76,7 @@ std::string StatusWords(unsigned long status) {
 // "Password:"); nothing else is known to answer with.
 void AnswerPrompts(const char*, int, const char*, int, int count, const LIBSSH2_USERAUTH_KBDINT_PROMPT*,
                    LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses, void** abstract) {
-    const std::string& password = *static_cast<const std::string*>(*abstract);
+    const SecretText& password = *static_cast<const SecretText*>(*abstract);
     for (int i = 0; i < count; ++i) {
         // libssh2 frees the answers with free().
         responses[i].text = static_cast<char*>(std::malloc(password.size() + 1));
@@ -128,7 +128,7 @@ bool SftpConnection::Open() {
         ConnectSocket();
         // The abstract pointer carries the password to the keyboard-interactive answer.
         mSession = libssh2_session_init_ex(nullptr, nullptr, nullptr,
-                                           const_cast<std::string*>(&mCredentials.password));
+                                           const_cast<SecretText*>(&mCredentials.password));
         if (!mSession) throw SftpError{"cannot start an SSH session", 0, false};
         libssh2_session_set_blocking(mSession, 1);
         libssh2_session_set_timeout(mSession, kStallTimeoutMs);

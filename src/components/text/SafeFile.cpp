@@ -206,14 +206,8 @@ std::string ReadOpenFileInPieces(int fd, const std::string& path, const SafeFile
     }
 }
 
-}  // namespace
-
-std::string SafeFile::Write(const std::string& path, std::string_view bytes, const Progress& progress) {
-    return Write(path, std::vector<std::string_view>{bytes}, progress);
-}
-
-std::string SafeFile::Write(const std::string& path, const std::vector<std::string_view>& pieces,
-                            const Progress& progress) {
+std::string WriteWhole(const std::string& path, const std::vector<std::string_view>& pieces,
+                       const SafeFile::Progress& progress, bool ownerOnly) {
     std::string target = path;
     if (int err = ResolveLinks(target)) return Describe("save", path, err);
     struct stat old;
@@ -224,16 +218,35 @@ std::string SafeFile::Write(const std::string& path, const std::vector<std::stri
 
     TempFile temp(target);
     // A new file gets the usual permissions (0666 less the umask); an existing one gets its own
-    // mode later, and until then nobody else may read the content.
-    int err = temp.Create(exists ? 0600 : 0666);
+    // mode later, and until then nobody else may read the content. A private file stays 0600.
+    int err = temp.Create(exists || ownerOnly ? 0600 : 0666);
     if (!err) err = temp.WriteAll(pieces, progress);
-    if (!err && exists) err = temp.KeepOwnerAndMode(old);
+    if (!err && exists) {
+        struct stat kept = old;
+        if (ownerOnly) kept.st_mode = (old.st_mode & ~07777) | 0600;
+        err = temp.KeepOwnerAndMode(kept);
+    }
     if (!err) err = temp.Sync();
     if (!err) err = temp.Close();
     if (!err) err = temp.RenameOverTarget();
     if (err) return Describe("save", path, err);
     SyncFolder(FolderOf(target));
     return {};
+}
+
+}  // namespace
+
+std::string SafeFile::Write(const std::string& path, std::string_view bytes, const Progress& progress) {
+    return Write(path, std::vector<std::string_view>{bytes}, progress);
+}
+
+std::string SafeFile::Write(const std::string& path, const std::vector<std::string_view>& pieces,
+                            const Progress& progress) {
+    return WriteWhole(path, pieces, progress, false);
+}
+
+std::string SafeFile::WritePrivate(const std::string& path, std::string_view bytes) {
+    return WriteWhole(path, std::vector<std::string_view>{bytes}, {}, true);
 }
 
 std::string SafeFile::ReadPieces(const std::string& path, const Take& take, const Progress& progress,

@@ -19,6 +19,9 @@ public:
     // The file's bytes are the pieces one after another (a text's buffer, never copied into one).
     static std::string Write(const std::string& path, const std::vector<std::string_view>& pieces,
                              const Progress& progress = {});
+    // As Write, for a file that only its owner may read (settings, known hosts, the last session): it is
+    // 0600 from its first byte on, and an existing file of a wider mode becomes 0600 too.
+    static std::string WritePrivate(const std::string& path, std::string_view bytes);
     // Reads a whole file into bytes. Answers an empty text on success, otherwise what went wrong.
     static std::string ReadAll(const std::string& path, std::string& bytes, const Progress& progress = {});
     // Reads a file a piece at a time into one buffer of pieceSize bytes, reused, and hands each piece to

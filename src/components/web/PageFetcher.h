@@ -1,8 +1,10 @@
 #pragma once
 // Reads web pages over HTTP and HTTPS with libcurl. A fetcher keeps its connection open from one page to
 // the next, so a run over thousands of pages of one site pays for one connection and one TLS handshake,
-// not one a page. Redirects are followed, compressed transfers accepted, certificates always verified,
-// and each page has a time limit. A page that cannot be read answers false and LastError() says why.
+// not one a page. Redirects are followed within the site asked for (the same scheme, host and port, or
+// from http to https on the same host) and refused elsewhere; compressed transfers are accepted,
+// certificates always verified, and each page has a time limit. A page that cannot be read answers false and
+// LastError() says why.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,6 +30,8 @@ public:
 
     void SetTimeout(std::chrono::milliseconds perPage);
     void SetProgress(Progress progress);
+    // Certificates are verified against the authorities in file (PEM) instead of the system's.
+    void SetCaFile(const std::string& file);
     const std::string& LastError() const;
     // Connections opened so far: one for a whole run when the server keeps it open.
     long ConnectionsMade() const;
