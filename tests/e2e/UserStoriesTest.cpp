@@ -758,7 +758,9 @@ TEST_F(UserStories, RestingTheMouseOnAnErrorsRowOfMegabytesLeavesTheWindowTaking
     ASSERT_TRUE(EditorShowsText(0.08, 0.12));
     desktop.Key("F8");
     ASSERT_TRUE(ClickFirstErrorsRow()) << "no Errors row shown";
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the mouse rests on the row: its tip shows
+    // A click puts tips off until the mouse moves: it moves a little, and rests on the row for its tip.
+    desktop.Xdotool({"mousemove_relative", "--", "3", "0"});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     desktop.Type("ONE");
     desktop.Key("ctrl+s");
     std::string expected = text;

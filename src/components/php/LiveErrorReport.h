@@ -31,7 +31,7 @@ public:
                      size_t pieceSize = size_t(4) << 20);
 
     // A log that comes in pieces: its size now. Answers the offset to read from, restarting the report
-    // (restarted) when the log shrank or was read whole; equal to size when nothing is new.
+    // (restarted) when the log shrank; equal to size when nothing is new.
     uint64_t Resume(uint64_t size, bool& restarted);
     // The next piece of the log from that offset on (ErrorReportBuilder::AddLogPiece).
     void AddPiece(std::string_view piece);
