@@ -63,7 +63,10 @@ public:
         const RemoteStat stat = mSession.Stat(kLogPath);
         bool restarted = false;
         const uint64_t from = mLive.Resume(stat.size, restarted);
-        PiecePipe pipe([&](std::string_view piece) { return mLive.AddPiece(piece); });
+        PiecePipe pipe([&](std::string_view piece) {
+            mLive.AddPiece(piece);
+            return true;
+        });
         if (from < stat.size &&
             !mSession.DownloadFrom(kLogPath, from, [&](std::string_view piece) { return pipe.Put(piece); }))
             throw std::runtime_error("the log could not be read");

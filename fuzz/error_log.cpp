@@ -2,11 +2,15 @@
 // array key). The report is HTML that the Errors pane shows, so every row must keep its fixed shape: the
 // log's text never becomes markup. The report must also be the same whether the log arrives in one piece
 // or in the two pieces of an edited buffer, whether it is read piece by piece or line by line, and
-// whether it is read from its file a few bytes at a time or whole.
+// whether it is read from its file a few bytes at a time or whole. Read as a log that grows, a piece at a
+// time and whatever its bytes, its rows keep the same shape.
 #include "FuzzExpect.h"
 #include "components/php/ErrorReportBuilder.h"
+#include "components/php/LiveErrorReport.h"
 #include "components/text/TextBlock.h"
+#include "components/text/Utf8.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -114,5 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ErrorReportBuilder fromFile(name);
     Expect(fromFile.AddLogFile(path, {}, 1 + data[1] % 7).empty(), "a log file that is there was not read");
     Expect(fromFile.Finish() == report, "the log file read in pieces gives another report than read whole");
+
+    // A log that grows is read on from where it was whatever its bytes: its rows are UTF-8 and keep their
+    // shape.
+    LiveErrorReport live(name);
+    bool restarted = false;
+    live.Resume(size - 2, restarted);
+    const size_t step = 1 + data[1] % 7;
+    for (size_t at = 2; at < size; at += step)
+        live.AddPiece({reinterpret_cast<const char*>(data) + at, std::min(step, size - at)});
+    const std::string grown = live.TakeRows();
+    Expect(Utf8::IsValid(grown), "a growing log's rows are not UTF-8");
+    CheckReport("<BODY>\n" + grown + "</BODY>\n", live.RowCount());
     return 0;
 }

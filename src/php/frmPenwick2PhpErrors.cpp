@@ -7,9 +7,11 @@
 #include "components/php/ErrorReportBuilder.h"
 #include "components/php/PhpLintReport.h"
 #include "components/php/PiecePipe.h"
+#include "components/text/Utf8.h"
 #include "php/ErrorLogWatch.h"
 #include "php/ErrorRowFile.h"
 #include "platform/Platform.h"
+#include "platform/TransferRunner.h"
 #include "platform/WaitPointer.h"
 
 #include <filesystem>
@@ -21,6 +23,25 @@ const char* const kLogName = "error_log";
 
 void Tell(Platform& platform, QWidget* owner, const QString& text) {
     platform.MsgBox(owner, text, MsgButtons::OK, MsgIcon::None, Platform::AppTitle());
+}
+
+// The box shows at most this much of a log: laying out tens of megabytes would hold the window for
+// seconds, and the newest entries, at the end, are the ones looked for.
+constexpr size_t kShownLogBytes = size_t(256) << 10;
+
+// The log as the box shows it: whole, or its last part from the start of a line, saying so.
+QString LogBoxText(const std::string& log) {
+    if (log.size() <= kShownLogBytes) return QString::fromStdString(log);
+    size_t from = log.size() - kShownLogBytes;
+    const size_t line = log.find('\n', from);
+    if (line != std::string::npos && line + 1 < log.size())
+        from = line + 1;
+    else
+        while (from < log.size() && Utf8::IsContinuation(log[from]))
+            ++from;
+    return QStringLiteral("The error_log holds %1; only its end is shown here, the last %2.\n\n")
+               .arg(TransferRunner::SizeText(log.size()), TransferRunner::SizeText(log.size() - from)) +
+           QString::fromUtf8(log.data() + from, qsizetype(log.size() - from));
 }
 
 // Shows the error_log in the server folder of the link's file.
@@ -42,7 +63,7 @@ void ShowErrorLog(Platform& platform, QWidget* owner, FileLink& link) {
         Tell(platform, owner, QStringLiteral("Error reading the error_log."));
         return;
     }
-    Tell(platform, owner, QString::fromStdString(text));
+    Tell(platform, owner, LogBoxText(text));
     link.FinishWithFile(path);
 }
 
@@ -91,10 +112,12 @@ LogRead ReadServerLog(frmPenwick2& window, ErrorPaneReport& report) {
             &window, QStringLiteral("Reading %1").arg(QString::fromStdString(logFile.RemotePath())),
             [&](const TransferProgress& progress) {
                 const RemoteStat stat = session->Stat(path);
-                bool utf8 = true;
                 const uint64_t from = live.Resume(stat.size, read.restarted);
                 // The log is cut into rows on a thread of its own while its next bytes arrive.
-                PiecePipe pipe([&](std::string_view piece) { return utf8 = live.AddPiece(piece); });
+                PiecePipe pipe([&](std::string_view piece) {
+                    live.AddPiece(piece);
+                    return true;
+                });
                 if (!stat.exists ||
                     (from < stat.size &&
                      !session->DownloadFrom(
@@ -103,17 +126,6 @@ LogRead ReadServerLog(frmPenwick2& window, ErrorPaneReport& report) {
                     return;
                 }
                 pipe.Finish();
-                if (utf8) return;
-                // Another character set: the log is read whole and decoded as any file is.
-                std::optional<std::string> bytes = session->Download(path, progress, stat.size);
-                if (!bytes) {
-                    read.outcome = LogRead::Missing;
-                    return;
-                }
-                TextBlock log;
-                log.LoadFromBytes(std::move(*bytes));
-                live.ReadWhole(log);
-                read.restarted = true;
             });
     } catch (const std::exception& failure) {
         live.Forget();

@@ -43,6 +43,7 @@ public:
         setWindowModality(Qt::ApplicationModal);
         setMinimumWidth(420);
         mText = new QLabel(this);
+        mText->setTextFormat(Qt::PlainText);  // the label names a server's file, which may look like markup
         mText->setWordWrap(true);
         mBar = new QProgressBar(this);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);

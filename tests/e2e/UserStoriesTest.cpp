@@ -792,3 +792,27 @@ TEST_F(UserStories, ASavedSiteWhoseUserNameHoldsALineBreakIsRefusedAndTheServerH
     EXPECT_TRUE(desktop.WaitUntilGone(dialog));
     EXPECT_TRUE(ftp.Commands().empty()) << "the server was sent a login";
 }
+
+// A visitor of the site had PHP write a message of 16 MB into the error_log. The mouse rests on its row
+// in the Errors pane, where a tip shows its start: the window goes on taking keys at once.
+TEST_F(UserStories, RestingTheMouseOnAnErrorsRowOfMegabytesLeavesTheWindowTakingKeys) {
+    const std::string folder = Folder("site");
+    const std::string page = folder + "/index.php";
+    const std::string text = "<?php\n$cart = [];\necho $cart['x'];\n";
+    WriteWholeFile(page, text);
+    WriteWholeFile(folder + "/error_log", "[10-Jan-2024 10:00:00 UTC] PHP Warning:  Undefined array key \"" +
+                                              std::string(size_t(16) << 20, 'x') + "\" in " + page +
+                                              " on line 3\n");
+    OpenLocalFile(page);
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Key("F8");
+    ASSERT_TRUE(ClickFirstErrorsRow()) << "no Errors row shown";
+    // A click puts tips off until the mouse moves: it moves a little, and rests on the row for its tip.
+    desktop.Xdotool({"mousemove_relative", "--", "3", "0"});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    desktop.Type("ONE");
+    desktop.Key("ctrl+s");
+    std::string expected = text;
+    expected.insert(expected.rfind("echo"), "ONE");
+    EXPECT_TRUE(FileBecomes(page, expected));
+}

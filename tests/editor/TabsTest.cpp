@@ -1,5 +1,8 @@
 #include "components/editor/Tabs.h"
 
+#include "HostileNames.h"
+#include "ShownText.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -99,6 +102,19 @@ TEST_F(TabsTest, ButtonsFollowTheirCaptionsInOrderButLongOnesAreCut) {
         const QRect close = tabs.CloseRect(tab);
         EXPECT_TRUE(tabs.ButtonRect(tab).contains(close)) << tab;
         EXPECT_GT(close.left(), tabs.ButtonRect(tab).center().x()) << tab;
+    }
+}
+
+// A caption cut short shows whole in the tip, as the text it is: a server's file name may look like markup.
+TEST_F(TabsTest, ACutCaptionsTipShowsAHostileNameAsItIs) {
+    Open(2);
+    for (const QString& name : kHostileNames) {
+        captions[0] = QString("folder/").repeated(20) + name;
+        tabs.Refresh();
+        ASSERT_NE(tabs.ButtonRect(1).width(), 0);
+        QTest::mouseMove(&tabs, tabs.ButtonRect(2).center());
+        QTest::mouseMove(&tabs, tabs.ButtonRect(1).center());
+        EXPECT_EQ(ShownText(tabs.toolTip()), captions[0]) << name.toStdString();
     }
 }
 

@@ -2,7 +2,9 @@
 // outcome shows in the queue, files already there are replaced only when the user says so, and Cancel
 // stops the transfer under way.
 #include "components/filelink/UploadPortal.h"
+#include "HostileNames.h"
 #include "ScriptedPlatform.h"
+#include "ShownText.h"
 #include "components/base/Failure.h"
 
 #include <QApplication>
@@ -40,6 +42,7 @@ struct FakeServer {
     std::map<std::string, std::string> links;  // path: what the link there holds ("" unknown)
     std::vector<std::string> order;
     std::string refuse;
+    std::vector<std::string> notes;  // what the server says of each upload
     bool unlistable = false;
     int listings = 0;
 
@@ -64,8 +67,9 @@ struct FakeServer {
 
     FileUploader Uploader() {
         return [this](const std::string& path, std::string_view bytes, const TransferProgress& progress,
-                      std::vector<std::string>*) {
+                      std::vector<std::string>* said) {
             progress(bytes.size() / 2, bytes.size());
+            if (said) *said = notes;
             if (path == refuse) throw Failure("Cannot write " + path + ": permission denied.");
             progress(bytes.size(), bytes.size());
             std::lock_guard lock(mutex);
@@ -286,8 +290,9 @@ TEST_F(UploadPortalTest, LinksOnEitherSideShowAsLinks) {
     auto* queue = portal.findChild<QTreeWidget*>("queue");
 
     EXPECT_EQ(Column(portal, 0), QStringList({"index.php", "old.php", "style.css → real.css"}));
-    EXPECT_EQ(queue->topLevelItem(0)->toolTip(0), QDir::toNativeSeparators(dir.filePath("index.php")));
-    EXPECT_EQ(queue->topLevelItem(2)->toolTip(0),
+    EXPECT_EQ(ShownText(queue->topLevelItem(0)->toolTip(0)),
+              QDir::toNativeSeparators(dir.filePath("index.php")));
+    EXPECT_EQ(ShownText(queue->topLevelItem(2)->toolTip(0)),
               "Symbolic link\n" + QDir::toNativeSeparators(dir.filePath("style.css")));
     platform.AnswerChoice(0);
     platform.AnswerChoice(0);
@@ -300,4 +305,22 @@ TEST_F(UploadPortalTest, LinksOnEitherSideShowAsLinks) {
               "old.php already exists on the server as a symbolic link. Replace the file it points to?");
     EXPECT_EQ(server.files["/htdocs/style.css"], "p {}\n");
     EXPECT_EQ(Column(portal, 2), QStringList({"done", "done", "done"}));
+}
+
+// A file's name and what the server said of its upload show in their tips as the text they are.
+TEST_F(UploadPortalTest, TipsShowHostileNamesAndWhatTheServerSaidAsTheyAre) {
+    QStringList names;
+    for (const QString& name : kHostileNames)
+        if (!name.contains(u'/')) names << name;  // a file's name holds no "/"
+    QStringList paths;
+    for (const QString& name : names)
+        paths << Write(dir, name.toUtf8().constData(), "x");
+    for (const QString& name : kHostileNames)
+        server.notes.push_back(name.toStdString());
+    portal.AddFiles(paths);
+    auto* queue = portal.findChild<QTreeWidget*>("queue");
+    for (int row = 0; row < names.size(); ++row)
+        EXPECT_EQ(ShownText(queue->topLevelItem(row)->toolTip(0)), QDir::toNativeSeparators(paths[row]));
+    ASSERT_TRUE(RunQueue(portal));
+    EXPECT_EQ(ShownText(queue->topLevelItem(0)->toolTip(2)), kHostileNames.join(u'\n'));
 }

@@ -7,6 +7,7 @@
 #include "ErrorPaneText.h"
 #include "components/editor/Inkwell.h"
 #include "php/ErrorLogWatch.h"
+#include "platform/TipText.h"
 
 #include <QAction>
 #include <QDir>
@@ -251,4 +252,16 @@ TEST_F(PhpErrorsReport, TheEmptyPaneShowsWhyAndACutRowShowsItsWholeMessageOnHove
 
     EXPECT_EQ(TipOfRow(QStringLiteral("short one")), "");
     EXPECT_EQ(TipOfRow(QStringLiteral("kkkk")), "<p>" + message.toHtmlEscaped() + "</p>");
+
+    // A message of megabytes: the tip shows its start, as the margin's tips do, and is laid out at once.
+    std::filesystem::create_directories(dir.filePath("huge").toStdString());
+    const std::string huge = "Huge <b>" + std::string(size_t(4) << 20, 'h');
+    WriteFile("huge/error_log", "[10-Jan-2024 10:00:00 UTC] PHP Warning:  " + huge + " in " +
+                                    dir.filePath("huge/index.php").toStdString() + " on line 1\n");
+    WriteFile("huge/index.php", "<?php\n");
+    window->AddTab();
+    GiveTabFile(3, dir.filePath("huge/index.php").toStdString());
+    window->Inkwell1()->SetViewFlag(true);
+    const QString start = ("PHP Warning:  " + QString::fromStdString(huge)).left(TipText::kCharacters);
+    EXPECT_EQ(TipOfRow(QStringLiteral("Huge")), "<p>" + start.toHtmlEscaped() + QChar(0x2026) + "</p>");
 }

@@ -5,9 +5,12 @@
 
 #include "components/editor/Inkwell.h"
 #include "php/ErrorLogWatch.h"
+#include "platform/TransferRunner.h"
 
 #include "ErrorPaneText.h"
 #include <QTest>
+
+#include <fstream>
 
 class PhpErrorsOnServer : public ServerWindowFixture {
 protected:
@@ -59,6 +62,23 @@ TEST_F(PhpErrorsOnServer, TheCommandShowsTheLogEachTimeOrSaysWhyNot) {
     site->Run("cart.php");  // read again, not kept
     EXPECT_EQ(ErrorLogCommand(), QStringList{QString::fromStdString(ServerLog())});
     EXPECT_TRUE(ServerLog().find("cart.php") != std::string::npos);
+
+    // A log of megabytes: the box shows its last part, from the start of a line, and says so.
+    std::string big = ServerLog();
+    while (big.size() < (size_t(3) << 20))
+        big += big;
+    WriteWholeFile(site->Path("error_log"), big);
+    const QStringList tail = ErrorLogCommand();
+    ASSERT_EQ(tail.size(), 1);
+    const std::string shown = tail[0].toStdString();
+    const size_t note = shown.find("\n\n");
+    EXPECT_EQ(shown.substr(0, note),
+              "The error_log holds " + TransferRunner::SizeText(big.size()).toStdString() +
+                  "; only its end is shown here, the last " +
+                  TransferRunner::SizeText(shown.size() - note - 2).toStdString() + ".");
+    EXPECT_LE(shown.size() - note - 2, size_t(256) << 10);
+    EXPECT_TRUE(big.ends_with(shown.substr(note + 2)));
+    EXPECT_EQ(big[big.size() - (shown.size() - note - 2) - 1], '\n');
 
     // A tab on a local file has no connection to read a log over.
     window->AddTab();
@@ -148,6 +168,33 @@ TEST_F(PhpErrorsOnServer, ThePaneDownloadsOnlyWhatTheServersLogGained) {
     window->Inkwell1()->SetViewFlag(false);
     EXPECT_FALSE(watch.AsksServer());
     EXPECT_TRUE(platform.boxes.empty());
+}
+
+// A visitor of the site can have PHP write a byte that is not UTF-8: the pane still downloads only what
+// the log gained since it was last read, and shows the byte as the character it is in Latin-1.
+TEST_F(PhpErrorsOnServer, ALogWithAByteNotUtf8IsStillDownloadedOnlyWhereItGrew) {
+    site->RunAll();
+    std::ofstream(site->Path("error_log"), std::ios::binary | std::ios::app)
+        << "[10-Jan-2024 10:00:00 UTC] PHP Warning:  Undefined array key \"caf\xE9\" in "
+        << site->Path("index.php") << " on line 5\n";
+    window->Inkwell1()->SetViewFlag(true);
+    const size_t before = ServerLog().size();
+    site->Run("index.php");
+    const size_t added = ServerLog().size() - before;
+    uint64_t downloaded = 0;
+    platform.runWork = [&](QWidget*, const QString&, const LongWork& work) {
+        work([&](uint64_t done, uint64_t) {
+            downloaded = std::max(downloaded, done);
+            return true;
+        });
+    };
+    window->Inkwell1()->ErrorsPane()->setFocus();
+    QTest::keyClick(window->Inkwell1()->ErrorsPane(), Qt::Key_F5);
+    EXPECT_EQ(downloaded, added);
+    const QString pane = window->Inkwell1()->ErrorsPane()->PlainText();
+    EXPECT_TRUE(pane.contains(QString::fromUtf8("Undefined array key \"caf\xC3\xA9\"")))
+        << pane.toStdString();
+    EXPECT_EQ(pane.count(QStringLiteral("Undefined variable $undefined")), 2) << pane.toStdString();
 }
 
 // The pane says why it has no rows; a read that failed says so in the pane, and is tried again next time.

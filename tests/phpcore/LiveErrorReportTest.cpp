@@ -1,6 +1,6 @@
 // The report of a log that grows: each read adds the rows of what was written since the last one, a line
 // still being written waits for its break, and a log that shrank or was replaced is read anew. The same
-// through pieces from elsewhere (a server's download), and a log that is not UTF-8.
+// through pieces from elsewhere (a server's download), and a log whose bytes are not all UTF-8.
 #include "components/php/LiveErrorReport.h"
 #include "components/text/TextBlock.h"
 
@@ -89,13 +89,13 @@ TEST_F(LiveErrorReportTest, EachReadAddsTheRowsOfWhatWasWrittenSince) {
     EXPECT_EQ(report.BytesRead(), Entry(8).size());
 }
 
-TEST_F(LiveErrorReportTest, PiecesFromElsewhereResumeWhereTheLastEndedAndALogNotUtf8IsReadWhole) {
+TEST_F(LiveErrorReportTest, PiecesFromElsewhereResumeWhereTheLastEnded) {
     LiveErrorReport report(kFile);
     std::string server = Entry(1) + Entry(2);
     const auto read = [&](bool& restarted) {
         const uint64_t from = report.Resume(server.size(), restarted);
         for (size_t at = from; at < server.size(); at += 7)
-            EXPECT_TRUE(report.AddPiece(std::string_view(server).substr(at, 7)));
+            report.AddPiece(std::string_view(server).substr(at, 7));
         return report.TakeRows();
     };
     bool restarted = true;
@@ -107,17 +107,54 @@ TEST_F(LiveErrorReportTest, PiecesFromElsewhereResumeWhereTheLastEndedAndALogNot
     server = Entry(4);
     EXPECT_EQ(read(restarted), Row(4));
     EXPECT_TRUE(restarted);
+}
 
-    // Latin-1: not UTF-8 as it stands. The local log is then read whole each time, decoded.
-    Append("[10-Jan-2024 10:00:00 UTC] PHP Warning:  caf\xE9 in " + kFile + " on line 3\n");
-    LiveErrorReport latin(kFile);
-    const std::string row = "<a href='Line#3'>3:  PHP Warning:  caf\xC3\xA9</a><br>\n";
-    LiveErrorReport::Update update = latin.ReadLocal(log);
-    EXPECT_EQ(update.rows, row);
-    Append(Entry(5));
-    update = latin.ReadLocal(log);
-    EXPECT_TRUE(update.restarted);
-    EXPECT_EQ(update.rows, row + Row(5));
+// A byte that is not UTF-8 (a visitor of the site can have PHP write one) is read as its Latin-1
+// character, or as U+FFFD, and the next read goes on from where this one ended: an unchanged log of
+// megabytes is never read again. Pieces of three bytes cut every character of the cases.
+TEST_F(LiveErrorReportTest, BytesNotUtf8AreReadAsTheyStandAndTheNextReadTakesOnlyWhatWasAppended) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"Latin-1", "caf\xE9", "caf\xC3\xA9"},
+        {"a control byte of Latin-1", "a\x80z", "a\xEF\xBF\xBDz"},
+        {"a character cut short", "\xE2\x82z", "\xC3\xA2\xEF\xBF\xBDz"},
+        {"an overlong form", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"a lead byte without its character", "z\xF0", "z\xC3\xB0"},
+        {"UTF-8 beside them", "\xFF\xE2\x82\xAC", "\xC3\xBF\xE2\x82\xAC"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(log);
+        const std::string entry =
+            "[10-Jan-2024 10:00:00 UTC] PHP Warning:  " + c.bytes + " in " + kFile + " on line 3\n";
+        const std::string row = "<a href='Line#3'>3:  PHP Warning:  " + c.shown + "</a><br>\n";
+        Append(entry);
+        LiveErrorReport local(kFile);
+        EXPECT_EQ(local.ReadLocal(log, {}, 3).rows, row) << c.what;
+        LiveErrorReport pieces(kFile);
+        bool restarted = false;
+        pieces.Resume(entry.size(), restarted);
+        for (size_t at = 0; at < entry.size(); at += 3)
+            pieces.AddPiece(std::string_view(entry).substr(at, 3));
+        EXPECT_EQ(pieces.TakeRows(), row) << c.what;
+
+        Append(Entry(5));
+        uint64_t asked = 0;
+        const LiveErrorReport::Update update = local.ReadLocal(
+            log,
+            [&](uint64_t, uint64_t total) {
+                asked = total;
+                return true;
+            },
+            3);
+        EXPECT_EQ(asked, Entry(5).size()) << c.what;
+        EXPECT_FALSE(update.restarted) << c.what;
+        EXPECT_EQ(update.rows, Row(5)) << c.what;
+        EXPECT_EQ(pieces.Resume(entry.size() + Entry(5).size(), restarted), entry.size()) << c.what;
+        EXPECT_FALSE(restarted) << c.what;
+    }
 }
 
 TEST_F(LiveErrorReportTest, ALogThatCannotBeReadSaysWhyAndIsReadAnewNextTime) {

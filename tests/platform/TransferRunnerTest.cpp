@@ -4,6 +4,9 @@
 #include "components/base/Failure.h"
 #include "components/remote/RemoteSession.h"
 
+#include "HostileNames.h"
+#include "ShownText.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -86,6 +89,30 @@ TEST(TransferRunner, CancelByClickOrEscapeMakesTheProgressAnswerFalse) {
         EXPECT_TRUE(shownText.contains("Saving index.php to ftp://example.org/htdocs/"))
             << shownText.toStdString();
         EXPECT_TRUE(shownText.contains("512.0 KB of 2.0 MB")) << shownText.toStdString();
+    }
+}
+
+// The label names a server's file: it shows as the text it is, however much it looks like markup.
+TEST(TransferRunner, TheProgressWindowShowsAHostileFileNameAsItIs) {
+    for (const QString& name : kHostileNames) {
+        const QString label = "Reading ftp://example.org/htdocs/" + name;
+        QString shown;
+        std::atomic<bool> seen{false};
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
+                poll->stop();
+                poll->deleteLater();
+                for (const QLabel* text : w->findChildren<QLabel*>())
+                    shown += ShownText(text->text(), text->textFormat());
+                seen = true;
+            }
+        });
+        poll->start(10);
+        TransferRunner::Run(nullptr, label,
+                            [&](const TransferProgress&) { WaitFor([&] { return seen.load(); }); });
+        EXPECT_TRUE(shown.startsWith(label)) << shown.toStdString();
     }
 }
 

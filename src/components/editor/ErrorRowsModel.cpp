@@ -1,5 +1,7 @@
 #include "components/editor/ErrorRowsModel.h"
 
+#include "platform/TipText.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
@@ -7,9 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-// A tip that wraps: a long message is shown whole in lines as wide as the tip allows.
 QString ErrorRowsModel::WrappingTip(const std::string& text) {
-    return QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(text).toHtmlEscaped());
+    return TipText::Message(text);
 }
 
 ErrorRowsModel::Piece ErrorRowsModel::Index(Text text, size_t firstRow) {

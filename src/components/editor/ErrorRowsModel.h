@@ -27,7 +27,8 @@ public:
     QString PlainText() const;
     // The pieces shown, as they were handed over.
     std::vector<Text> Pieces() const;
-    // A tip of text that wraps, as wide as the tip allows.
+    // A tip of text that wraps, as wide as the tip allows; a message of megabytes is cut as the margin's
+    // tips are (TipText), since a tip is laid out whole on the window's thread.
     static QString WrappingTip(const std::string& text);
 
     int rowCount(const QModelIndex& parent = {}) const override;

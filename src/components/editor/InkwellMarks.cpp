@@ -1,6 +1,7 @@
 #include "components/editor/InkwellMarks.h"
 
 #include "components/editor/TabView.h"
+#include "platform/TipText.h"
 
 #include <QToolTip>
 #include <Qsci/qsciscintilla.h>
@@ -18,19 +19,8 @@ constexpr long kMarginCount = 5;
 constexpr long kCircleFill = 0x3A3AE0;
 constexpr long kCircleEdge = 0x1F1FA0;
 constexpr long kUnderline = 0x2020E0;
-// A tip shows the first characters of a long message, as the pane's rows do.
-constexpr qsizetype kTipCharacters = 300;
-
 constexpr ErrorMarkSource kTipOrder[] = {ErrorMarkSource::SyntaxCheck, ErrorMarkSource::Log};
 
-QString TipText(const QStringList& messages) {
-    QStringList lines;
-    for (const QString& message : messages) {
-        const bool cut = message.size() > kTipCharacters;
-        lines << (cut ? message.left(kTipCharacters) + QChar(0x2026) : message).toHtmlEscaped();
-    }
-    return QStringLiteral("<p>%1</p>").arg(lines.join(QStringLiteral("<br>")));
-}
 }  // namespace
 
 InkwellMarks::InkwellMarks(QsciScintilla& editor, std::function<bool(void*)> owned)
@@ -189,5 +179,5 @@ void InkwellMarks::MouseRests(int position, int x, int y) {
     const QStringList messages = MessagesOf(line + 1);
     if (messages.isEmpty()) return;
     QWidget* viewport = mEditor.viewport();
-    QToolTip::showText(viewport->mapToGlobal(QPoint(x, y)), TipText(messages), viewport);
+    QToolTip::showText(viewport->mapToGlobal(QPoint(x, y)), TipText::Messages(messages), viewport);
 }

@@ -1,5 +1,7 @@
 #include "components/editor/Tabs.h"
 
+#include "platform/TipText.h"
+
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -436,9 +438,10 @@ void Tabs::UpdateHover(const QPoint& p) {
     const int arrow = ArrowAt(p);
     if (hover == mHover && close == mHoverClose && arrow == mHoverArrow) return;
     if (hover != mHover) {
-        // The whole caption, when the button shows it cut short.
+        // The whole caption, when the button shows it cut short; as the text it is, since a server's
+        // file name may look like markup.
         const bool elided = hover && mButtons[hover - 1].shown != mButtons[hover - 1].caption;
-        setToolTip(elided ? mButtons[hover - 1].caption : QString());
+        setToolTip(elided ? TipText::Plain(mButtons[hover - 1].caption) : QString());
     }
     mHover = hover;
     mHoverClose = close;

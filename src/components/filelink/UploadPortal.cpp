@@ -2,6 +2,7 @@
 
 #include "components/filelink/RemoteEntryText.h"
 #include "platform/Platform.h"
+#include "platform/TipText.h"
 #include "platform/TransferRunner.h"
 
 #include <QCloseEvent>
@@ -128,8 +129,8 @@ void UploadPortal::AddFiles(const QStringList& paths) {
         const RemoteEntry shown = LocalEntry(file);
         item->setText(NameColumn, RemoteEntryText::Shown(shown));
         const QString tip = RemoteEntryText::Tip(shown);
-        item->setToolTip(NameColumn, (tip.isEmpty() ? QString() : tip + QLatin1Char('\n')) +
-                                         QDir::toNativeSeparators(local));
+        item->setToolTip(NameColumn, TipText::Plain((tip.isEmpty() ? QString() : tip + QLatin1Char('\n')) +
+                                                    QDir::toNativeSeparators(local)));
         item->setText(SizeColumn, file.exists() ? TransferRunner::SizeText(entry.size) : QString());
         item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(StateColumn, QStringLiteral("waiting"));
@@ -273,7 +274,9 @@ void UploadPortal::UploadOne(const Job& job) {
     Post([=, this] {
         SetState(row, State::Done,
                  said.isEmpty() ? QStringLiteral("done") : QStringLiteral("done (see note)"));
-        mQueue->topLevelItem(row)->setToolTip(StateColumn, said.join(QLatin1Char('\n')));
+        // What the server said, as it said it.
+        mQueue->topLevelItem(row)->setToolTip(StateColumn,
+                                              said.isEmpty() ? QString() : TipText::Plain(said.join(u'\n')));
     });
 }
 

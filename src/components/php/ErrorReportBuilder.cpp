@@ -139,6 +139,14 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
 }
 
+// A byte that is not part of a well-formed UTF-8 character, as the text it stands for: its Latin-1
+// character, the character set of such logs before UTF-8, or U+FFFD where Latin-1 has a control there.
+std::string StandInFor(char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0xA0) return "\xEF\xBF\xBD";
+    return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
 }  // namespace
 
 ErrorReportBuilder::ErrorReportBuilder(std::string filePath)
@@ -176,7 +184,7 @@ std::string ErrorReportBuilder::AddLogFile(const std::string& path, const SafeFi
     std::string error = SafeFile::ReadPieces(
         path, [&](std::string_view piece) { return utf8 = AddFilePiece(piece); }, progress, pieceSize);
     // A file shorter than a byte-order mark.
-    if (error.empty() && utf8 && mFileStart.size() < kUtf8Bom.size()) utf8 = AddUtf8Piece(mFileStart);
+    if (error.empty() && utf8 && mFileStart.size() < kUtf8Bom.size()) utf8 = AddUtf8Piece(mFileStart, false);
     if (error.empty() && utf8 && mUnfinished.empty()) {
         EndLog();
         return {};
@@ -206,36 +214,58 @@ void ErrorReportBuilder::ForgetPieces() {
 }
 
 // The byte-order mark goes, as a TextBlock drops it; its bytes may come in more than one piece.
-bool ErrorReportBuilder::AddFilePiece(std::string_view piece) {
+bool ErrorReportBuilder::AddFilePiece(std::string_view piece, bool repair) {
     if (mFileStart.size() < kUtf8Bom.size()) {
         const size_t taken = std::min(kUtf8Bom.size() - mFileStart.size(), piece.size());
         mFileStart.append(piece.substr(0, taken));
         piece.remove_prefix(taken);
         if (mFileStart.size() < kUtf8Bom.size()) return true;
-        if (!AddUtf8Piece(mFileStart == kUtf8Bom ? std::string_view() : std::string_view(mFileStart)))
+        if (!AddUtf8Piece(mFileStart == kUtf8Bom ? std::string_view() : std::string_view(mFileStart), repair))
             return false;
     }
-    return AddUtf8Piece(piece);
+    return AddUtf8Piece(piece, repair);
 }
 
-bool ErrorReportBuilder::AddUtf8Piece(std::string_view piece) {
+bool ErrorReportBuilder::AddUtf8Piece(std::string_view piece, bool repair) {
     if (!mUnfinished.empty()) {
         // The character begun at the end of the last piece, whole: its lead byte says how long it is.
         const size_t length = Utf8::LengthFromLead(mUnfinished[0]);
-        const size_t missing = std::min(length - mUnfinished.size(), piece.size());
+        const size_t carried = mUnfinished.size();
+        const size_t missing = std::min(length - carried, piece.size());
         mUnfinished.append(piece.substr(0, missing));
-        piece.remove_prefix(missing);
         if (mUnfinished.size() < length) return true;
-        if (!Utf8::IsValid(mUnfinished)) return false;
-        AddPiece(mUnfinished);
+        if (Utf8::IsValid(mUnfinished)) {
+            AddPiece(mUnfinished);
+            piece.remove_prefix(missing);
+        } else if (repair) {
+            // None of the carried bytes begins a character: each is stood in for, and the piece is
+            // read from its start.
+            AddRepaired(std::string_view(mUnfinished).substr(0, carried));
+        } else {
+            return false;
+        }
         mUnfinished.clear();
     }
     const size_t tail = Utf8::UnfinishedTail(piece);
     const std::string_view whole = piece.substr(0, piece.size() - tail);
-    if (!Utf8::IsValid(whole)) return false;
-    AddPiece(whole);
+    if (repair)
+        AddRepaired(whole);
+    else if (Utf8::IsValid(whole))
+        AddPiece(whole);
+    else
+        return false;
     mUnfinished.assign(piece.substr(whole.size()));
     return true;
+}
+
+void ErrorReportBuilder::AddRepaired(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const size_t valid = Utf8::ValidPrefix(bytes);
+        AddPiece(bytes.substr(0, valid));
+        if (valid == bytes.size()) return;
+        AddPiece(StandInFor(bytes[valid]));
+        bytes.remove_prefix(valid + 1);
+    }
 }
 
 void ErrorReportBuilder::AddPiece(std::string_view piece) {

@@ -76,8 +76,10 @@ public:
 
     // --- a log read as it grows, a piece at a time (LiveErrorReport) ---
     // One piece of the log's bytes, following the last one, from the log's first byte on; a line may go
-    // on in the next piece. False when the log is not UTF-8: it is then read whole, with AddLogFile.
-    bool AddLogPiece(std::string_view piece) { return AddFilePiece(piece); }
+    // on in the next piece. A byte that is not part of a well-formed UTF-8 character (a visitor of the
+    // site can put one there) is read as its Latin-1 character, or as U+FFFD where Latin-1 has only a
+    // control character: the log is read on from where it was, whatever its bytes.
+    void AddLogPiece(std::string_view piece) { AddFilePiece(piece, true); }
     // The rows the pieces gave since the last call, without "<BODY>" once Restart was called (as a live
     // report does first). Rows() has them as data too. A line the last piece left
     // unfinished is still being written: its row comes with the piece that ends it. The paths of other
@@ -102,9 +104,11 @@ private:
     void WriteEscaped(std::string_view text);
     void WriteLinkNumber(std::string_view number);
     void MakeRoomFor(size_t logBytes);
-    // One piece of a log file's bytes, checked to be UTF-8 across the pieces' edges; false when not.
-    bool AddFilePiece(std::string_view piece);
-    bool AddUtf8Piece(std::string_view piece);
+    // One piece of a log file's bytes, checked to be UTF-8 across the pieces' edges; false when not,
+    // unless repair stands in for each byte that is not (AddLogPiece).
+    bool AddFilePiece(std::string_view piece, bool repair = false);
+    bool AddUtf8Piece(std::string_view piece, bool repair);
+    void AddRepaired(std::string_view bytes);
     void EndLog();
     // What the pieces so far left unfinished goes, without adding a row.
     void ForgetPieces();

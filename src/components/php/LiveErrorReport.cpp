@@ -1,7 +1,5 @@
 #include "components/php/LiveErrorReport.h"
 
-#include "components/text/TextBlock.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,22 +35,15 @@ void LiveErrorReport::Forget() {
 }
 
 uint64_t LiveErrorReport::Resume(uint64_t size, bool& restarted) {
-    restarted = size < mRead || mWholeEachTime;
+    restarted = size < mRead;
     if (restarted) Forget();
-    mWholeEachTime = false;
     if (mRead == 0 && size > 0) mBuilder.ExpectLog(static_cast<size_t>(size));
     return mRead;
 }
 
-void LiveErrorReport::ReadWhole(const TextBlock& log) {
-    Forget();
-    mBuilder.AddLog(log);
-    mWholeEachTime = true;
-}
-
-bool LiveErrorReport::AddPiece(std::string_view piece) {
+void LiveErrorReport::AddPiece(std::string_view piece) {
     mRead += piece.size();
-    return mBuilder.AddLogPiece(piece);
+    mBuilder.AddLogPiece(piece);
 }
 
 LiveErrorReport::Update LiveErrorReport::ReadLocal(const std::string& path,
@@ -76,10 +67,9 @@ LiveErrorReport::Update LiveErrorReport::ReadLocal(const std::string& path,
         return {false, false, "Cannot read '" + path + "': it is not an ordinary file", {}};
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     bool restarted = false;
-    if (mWholeEachTime || (mInode != 0 && (info.st_ino != mInode || info.st_dev != mDevice))) {
+    if (mInode != 0 && (info.st_ino != mInode || info.st_dev != mDevice)) {
         Forget();
         restarted = true;
-        mWholeEachTime = false;
     }
     bool shrank = false;
     Resume(size, shrank);
@@ -114,24 +104,8 @@ LiveErrorReport::Update LiveErrorReport::ReadFrom(int fd, const std::string& pat
             return update;
         }
         if (got == 0) break;  // cut short since it was looked at: read anew next time
-        if (!AddPiece({buffer.data(), static_cast<size_t>(got)})) return ReadWhole(path, progress);
+        AddPiece({buffer.data(), static_cast<size_t>(got)});
     }
-    update.rows = mBuilder.TakeRows();
-    return update;
-}
-
-LiveErrorReport::Update LiveErrorReport::ReadWhole(const std::string& path,
-                                                   const SafeFile::Progress& progress) {
-    Forget();
-    Update update;
-    update.restarted = true;
-    update.error = mBuilder.AddLogFile(path, progress);
-    if (!update.error.empty()) {
-        mBuilder.Restart();
-        return update;
-    }
-    // The next change reads the whole log again: a character set that is not UTF-8 is only known whole.
-    mWholeEachTime = true;
     update.rows = mBuilder.TakeRows();
     return update;
 }

@@ -3,15 +3,15 @@
 // whole once, and after that only the bytes written since, from where the last read ended. A log that is
 // shorter than what was read, or another file put in its place, was rotated: it is read anew from its
 // start. The bytes come from a local file (ReadLocal) or in pieces from elsewhere (a server's download:
-// Resume, then AddPiece). Free of Qt, like the builder it feeds.
+// Resume, then AddPiece). Whatever the bytes, a read goes on from where the last one ended: a byte that is
+// not UTF-8 (which a visitor of the site can have PHP write) never makes the whole log be read again.
+// Free of Qt, like the builder it feeds.
 #include "components/php/ErrorReportBuilder.h"
 #include "components/text/SafeFile.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-class TextBlock;
 
 class LiveErrorReport {
 public:
@@ -31,13 +31,10 @@ public:
                      size_t pieceSize = size_t(4) << 20);
 
     // A log that comes in pieces: its size now. Answers the offset to read from, restarting the report
-    // (restarted) when the log shrank or was read whole; equal to size when nothing is new.
+    // (restarted) when the log shrank; equal to size when nothing is new.
     uint64_t Resume(uint64_t size, bool& restarted);
-    // The next piece of the log from that offset on; false when the log is not UTF-8.
-    bool AddPiece(std::string_view piece);
-    // A whole log held in memory, read anew: the rows are those of the builder's AddLog. For a log that
-    // is not UTF-8; the next Resume reads it whole again.
-    void ReadWhole(const TextBlock& log);
+    // The next piece of the log from that offset on (ErrorReportBuilder::AddLogPiece).
+    void AddPiece(std::string_view piece);
     // The rows the pieces gave since the last call.
     std::string TakeRows() { return mBuilder.TakeRows(); }
     // The log is gone: the next read starts from nothing.
@@ -51,13 +48,10 @@ public:
 private:
     Update ReadFrom(int fd, const std::string& path, uint64_t size, const SafeFile::Progress& progress,
                     size_t pieceSize);
-    // A log that is not UTF-8 is read whole each time, decoded as any file is.
-    Update ReadWhole(const std::string& path, const SafeFile::Progress& progress);
 
     ErrorReportBuilder mBuilder;
     uint64_t mRead = 0;
     // Which file was read: another one at the path is a new log.
     uint64_t mDevice = 0;
     uint64_t mInode = 0;
-    bool mWholeEachTime = false;  // the log was not UTF-8 when last read
 };

@@ -23,7 +23,7 @@ size_t SequenceLength(std::string_view text) {
 }
 
 // Runs on every file that is opened, so plain ASCII is skipped eight bytes at a time.
-bool IsValid(std::string_view text) {
+size_t ValidPrefix(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         uint64_t word;
@@ -33,10 +33,14 @@ bool IsValid(std::string_view text) {
         }
         if (i == text.size()) break;
         const size_t length = SequenceLength(text.substr(i));
-        if (length == 0) return false;
+        if (length == 0) return i;
         i += length;
     }
-    return true;
+    return text.size();
+}
+
+bool IsValid(std::string_view text) {
+    return ValidPrefix(text) == text.size();
 }
 
 size_t UnfinishedTail(std::string_view piece) {

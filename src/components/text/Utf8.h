@@ -19,6 +19,8 @@ constexpr size_t LengthFromLead(char lead) {
 // The bytes of the well-formed character that text starts with; 0 when it starts with none.
 size_t SequenceLength(std::string_view text);
 bool IsValid(std::string_view text);
+// How many bytes at the start of text are well-formed characters.
+size_t ValidPrefix(std::string_view text);
 // How many bytes at the end of a piece begin a character that goes on past it (0 to 3).
 size_t UnfinishedTail(std::string_view piece);
 
