@@ -70,9 +70,15 @@ TEST(SftpSessionTest, ASaveReplacesInOneStepWhereTheServerOffersItAndSaysSoWhere
     }
 }
 
+// A wrong password is one failed login on the server, however many ways it offers to take one: a server
+// that locks users out after a few failures must not count one typing twice.
 TEST(SftpSessionTest, PasswordsAreTakenAskedAsAPasswordOrKeyboardInteractively) {
-    for (SftpLogin login : {SftpLogin::Password, SftpLogin::KeyboardInteractive}) {
-        SCOPED_TRACE(login == SftpLogin::Password ? "password" : "keyboard-interactive");
+    const std::pair<SftpLogin, const char*> logins[] = {
+        {SftpLogin::Password, "password"},
+        {SftpLogin::KeyboardInteractive, "keyboard-interactive"},
+        {SftpLogin::PasswordOrKeyboardInteractive, "either"}};
+    for (const auto& [login, name] : logins) {
+        SCOPED_TRACE(name);
         LoopbackSite site(Protocol::Sftp, {.login = login});
         site.WriteLocal("page.php", "<?php\n");
         Credentials credentials;
@@ -94,6 +100,7 @@ TEST(SftpSessionTest, PasswordsAreTakenAskedAsAPasswordOrKeyboardInteractively) 
         }
         EXPECT_EQ(refused.Logins(), 0);
         EXPECT_EQ(site.LoginCount(), 1);
+        EXPECT_EQ(site.Sftp().FailedLoginCount(), 1);
     }
 }
 
