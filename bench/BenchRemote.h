@@ -44,11 +44,16 @@ class KnownServerTrust : public HostTrust {
 public:
     explicit KnownServerTrust(std::string knownHostsFile = {}) : mKnownHosts(std::move(knownHostsFile)) {}
     std::string KnownHostsFile() const override { return mKnownHosts; }
-    bool AcceptHostKey(const std::string&, int, const std::string&, bool) override { return false; }
-    bool AcceptCertificate(const std::string&, int, const std::string&, const std::string&) override {
+    bool AcceptHostKey(const std::string&, int, const std::string&,
+                       const std::vector<std::string>&) override {
+        return false;
+    }
+    bool AcceptCertificate(const std::string&, int, const std::string&, const std::string&,
+                           const std::string&) override {
         return false;
     }
     std::string AcceptedCertificate(const std::string&, int) const override { return {}; }
+    void ForgetCertificate(const std::string&, int) override {}
 
 private:
     std::string mKnownHosts;

@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Expect(status.message.empty() || status.message.size() + 13 <= size,
                "a status message longer than the reply");
     uint32_t length = 0;
-    Expect(SftpPackets::ReadLength(body, length) == (size >= 4), "a length read from fewer than 4 bytes");
+    if (SftpPackets::ReadLength(body, length)) {
+        Expect(size >= 4, "a length read from fewer than 4 bytes");
+        Expect(length > 0 && length <= SftpPackets::kLongestReply,
+               "a reply length of none or over 256 KB taken");
+    }
     return 0;
 }

@@ -16,7 +16,9 @@ class QWidget;
 // Work that may take long: a transfer, a large file, the index builder.
 using LongWork = std::function<void(const TransferProgress&)>;
 
-enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, YesCancel };
+// YesNo makes Yes the default (Enter); NoYes offers the same buttons with No the default, for questions
+// where a hasty Enter must not say yes.
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, YesCancel, NoYes };
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
 enum class MsgAnswer { OK, Cancel, Yes, No, Retry };
 enum class MousePointer { Default, Hourglass };

@@ -31,6 +31,7 @@ QMessageBox::StandardButtons ToQt(MsgButtons b) {
     case MsgButtons::OKCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MsgButtons::YesNo:
+    case MsgButtons::NoYes:
         return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -84,7 +85,7 @@ MsgAnswer FromQt(int b) {
 // What closing the box with Escape or its title bar answers.
 MsgAnswer EscapeAnswer(MsgButtons b) {
     if (b == MsgButtons::OK) return MsgAnswer::OK;
-    return b == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+    return b == MsgButtons::YesNo || b == MsgButtons::NoYes ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
 // Beside its title, a window manager's title bar holds the window's icon and its buttons (iconify,
@@ -136,6 +137,10 @@ MsgAnswer ScrollingMsgBox(QWidget* owner, const QString& text, MsgButtons button
     layout->addWidget(pane, 0, 1);
     auto* answers = new QDialogButtonBox(QDialogButtonBox::StandardButtons::fromInt(ToQt(buttons).toInt()));
     layout->addWidget(answers, 1, 0, 1, 2);
+    if (buttons == MsgButtons::NoYes) {
+        answers->button(QDialogButtonBox::No)->setDefault(true);
+        answers->button(QDialogButtonBox::No)->setFocus();
+    }
     MsgAnswer answer = EscapeAnswer(buttons);
     QObject::connect(answers, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
         answer = FromQt(answers->standardButton(button));
@@ -154,6 +159,7 @@ MsgAnswer QtPlatform::MsgBox(QWidget* owner, const QString& text, MsgButtons but
     QMessageBox box(ToQt(icon), title, text, ToQt(buttons), owner);
     // Text from outside (file names, server answers) must never be read as markup.
     box.setTextFormat(Qt::PlainText);
+    if (buttons == MsgButtons::NoYes) box.setDefaultButton(QMessageBox::No);
     FitTitle(box, title, room);
     return FromQt(box.exec());
 }

@@ -816,3 +816,34 @@ TEST_F(UserStories, RestingTheMouseOnAnErrorsRowOfMegabytesLeavesTheWindowTaking
     expected.insert(expected.rfind("echo"), "ONE");
     EXPECT_TRUE(FileBecomes(page, expected));
 }
+
+// A server whose host key changed, to one of another type: the question's default is No, so a hasty
+// Enter connects nowhere and keeps the key accepted before.
+TEST_F(UserStories, SftpChangedHostKeyIsRefusedWithEnter) {
+    const std::string root = Folder("sftp-changed");
+    WriteWholeFile(root + "/page.php", "<?php echo 1;\n");
+    SftpServer sftp(root);
+    // What Penwick knows of the server is an ECDSA key the server does not have.
+    const std::string other = desktop.PathOf("other_host_key");
+    RunOrFail({"/usr/bin/ssh-keygen", "-q", "-t", "ecdsa", "-N", "", "-f", other}, "make another key");
+    const std::string before =
+        sftp.KnownHostsLine().substr(0, sftp.KnownHostsLine().find(' ') + 1) + ReadWholeFile(other + ".pub");
+    const std::filesystem::path folder =
+        std::filesystem::path(desktop.ConfigFolder()) / "Penwick" / "Penwick";
+    std::filesystem::create_directories(folder);
+    const std::string knownHosts = (folder / "known_hosts").string();
+    WriteWholeFile(knownHosts, before);
+
+    ServerLogin login = sftp.Login();
+    login.password.clear();
+    desktop.Key("alt+f Return Return");
+    FillConnection(2, login, sftp.PrivateKeyFile());
+    const std::string changed = AwaitBox();
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(changed));
+    const std::string failure = AwaitBox({changed});
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(failure));
+    EXPECT_EQ(ReadWholeFile(knownHosts), before);
+    EXPECT_EQ(sftp.LoginCount(), 0);
+}

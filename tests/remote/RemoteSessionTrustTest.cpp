@@ -5,6 +5,7 @@
 #include "ServerProcess.h"
 
 #include "components/base/Failure.h"
+#include "components/remote/RemoteKnownHosts.h"
 
 #include <gtest/gtest.h>
 
@@ -77,15 +78,35 @@ TEST_F(FtpsTrustTest, ARefusedCertificateGetsNoPassword) {
     EXPECT_EQ(trust.Asked().size(), 1u);
 }
 
-TEST_F(FtpsTrustTest, ACertificateOtherThanTheOneAcceptedIsAskedAboutAgain) {
-    trust.Pin("127.0.0.1", site.Login().port, "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
-    trust.Answer({true});
-    auto session = NewSession();
-    session->Connect();
-    ASSERT_EQ(trust.Asked().size(), 1u);
-    EXPECT_EQ(trust.Asked()[0].fingerprint, PinOf(site.Ftps().CertificateFile()));
-    EXPECT_NE(trust.Asked()[0].reason.find("not the certificate accepted before"), std::string::npos);
-    EXPECT_TRUE(session->IsConnected());
+// A server showing another certificate than the one accepted is asked about as a changed one: the
+// question carries the certificate accepted before, and a refusal says it changed.
+TEST_F(FtpsTrustTest, ACertificateOtherThanTheOneAcceptedIsAskedAboutAsChanged) {
+    const std::string before = "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        ScriptedTrust asked;
+        asked.Pin("127.0.0.1", site.Login().port, before);
+        asked.Answer({accept});
+        auto session = site.NewSession(&asked);
+        std::string description;
+        if (accept)
+            session->Connect();
+        else
+            description = FailureOf([&] { session->Connect(); });
+        ASSERT_EQ(asked.Asked().size(), 1u);
+        const ScriptedTrust::Question& question = asked.Asked()[0];
+        EXPECT_EQ(question.fingerprint, PinOf(site.Ftps().CertificateFile()));
+        EXPECT_TRUE(question.changed);
+        EXPECT_EQ(question.before, std::vector<std::string>{before});
+        EXPECT_NE(question.reason.find("certificate"), std::string::npos) << question.reason;
+        EXPECT_EQ(question.reason.find("accepted before"), std::string::npos) << question.reason;
+        EXPECT_EQ(session->IsConnected(), accept);
+        if (!accept) {
+            EXPECT_EQ(description,
+                      "The certificate of " + site.Address().Display() + " has changed; not connected.");
+        }
+    }
+    EXPECT_EQ(site.LoginCount(), 1);
 }
 
 TEST_F(FtpsTrustTest, ACertificateThatVerifiesAsksNothing) {
@@ -127,14 +148,22 @@ protected:
     std::unique_ptr<RemoteSession> NewSession() { return site.NewSession(&trust); }
     std::string KnownHosts() const { return TempFolder::ReadBytes(trust.KnownHostsFile()); }
     std::string Pattern() const { return "[127.0.0.1]:" + std::to_string(site.Login().port); }
-    // A line for a fresh key of the server's type, which the server does not have.
-    std::string KeyLine(const std::string& pattern, const std::string& name) {
+    struct OtherKey {
+        std::string line;         // a known_hosts line naming pattern
+        std::string fingerprint;  // "SHA256:..."
+    };
+    // A fresh key of type, which the server does not have.
+    OtherKey KeyLine(const std::string& pattern, const std::string& name,
+                     const std::string& type = "ed25519") {
         std::string file = site.Scratch().Path(name);
-        RunOrFail({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", file}, "make another key");
+        RunOrFail({"/usr/bin/ssh-keygen", "-q", "-t", type, "-N", "", "-f", file}, "make another key");
         std::istringstream key(TempFolder::ReadBytes(file + ".pub"));
-        std::string type, base64;
-        key >> type >> base64;
-        return pattern + " " + type + " " + base64;
+        std::string typeName, base64;
+        key >> typeName >> base64;
+        std::istringstream listed(RunOrFail({"/usr/bin/ssh-keygen", "-lf", file + ".pub"}, "read the key"));
+        std::string bits, fingerprint;
+        listed >> bits >> fingerprint;
+        return {pattern + " " + typeName + " " + base64, fingerprint};
     }
 
     LoopbackSite site{Protocol::Sftp};
@@ -172,15 +201,21 @@ TEST_F(SftpTrustTest, ARefusedNewHostKeyGetsNoLogin) {
     EXPECT_FALSE(session->IsConnected());
 }
 
-// The old key may be written plainly or hashed (ssh-keygen -H); either way it goes once the user accepts
-// the new one, and lines about other servers stay.
+// The old key may be written plainly or hashed (ssh-keygen -H), and be of the server's type or another (the
+// server, an ed25519 key, known by an ECDSA or RSA one); either way the new key is a changed one, and the old
+// goes once the user accepts the new one, while lines about other servers stay.
 TEST_F(SftpTrustTest, AChangedHostKeyIsAskedAboutAndReplacedOnlyWhenAccepted) {
-    const std::string otherServer = KeyLine("example.org", "example_key");
-    for (bool hashed : {false, true}) {
-        SCOPED_TRACE(hashed ? "hashed" : "plain");
-        std::string oldKey = KeyLine(Pattern(), hashed ? "old_key_hashed" : "old_key");
-        TempFolder::WriteBytes(trust.KnownHostsFile(), otherServer + "\n" + oldKey + "\n");
-        if (hashed)
+    const std::string otherServer = KeyLine("example.org", "example_key").line;
+    struct Case {
+        const char* type;
+        bool hashed;
+    } cases[] = {{"ed25519", false}, {"ed25519", true}, {"ecdsa", false}, {"ecdsa", true}, {"rsa", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.hashed ? " hashed" : " plain"));
+        OtherKey oldKey =
+            KeyLine(Pattern(), std::string("old_") + c.type + (c.hashed ? "_hashed" : ""), c.type);
+        TempFolder::WriteBytes(trust.KnownHostsFile(), otherServer + "\n" + oldKey.line + "\n");
+        if (c.hashed)
             RunOrFail({"/usr/bin/ssh-keygen", "-q", "-H", "-f", trust.KnownHostsFile()}, "hash known hosts");
         const std::string before = KnownHosts();
         size_t asked = trust.Asked().size();
@@ -192,6 +227,7 @@ TEST_F(SftpTrustTest, AChangedHostKeyIsAskedAboutAndReplacedOnlyWhenAccepted) {
         ASSERT_EQ(trust.Asked().size(), asked + 1);
         EXPECT_TRUE(trust.Asked().back().changed);
         EXPECT_EQ(trust.Asked().back().fingerprint, site.Sftp().HostKeyFingerprint());
+        EXPECT_EQ(trust.Asked().back().before, std::vector<std::string>{oldKey.fingerprint});
         EXPECT_EQ(KnownHosts(), before);
 
         trust.Answer({true});
@@ -200,13 +236,91 @@ TEST_F(SftpTrustTest, AChangedHostKeyIsAskedAboutAndReplacedOnlyWhenAccepted) {
         std::vector<std::string> lines = Lines(KnownHosts());
         ASSERT_EQ(lines.size(), 2u) << KnownHosts();
         EXPECT_EQ(lines[1], site.Sftp().KnownHostsLine());
-        if (!hashed) {
+        if (!c.hashed) {
             EXPECT_EQ(lines[0], otherServer);
         }
 
         auto later = NewSession();
         later->Connect();
         EXPECT_EQ(trust.Asked().size(), asked + 2);
+    }
+}
+
+// A line libssh2 could not parse (a long host name on a port other than 22, as Penwick itself writes
+// it, or a broken line) hides none of the keys after it: the server's key still counts as known, an old
+// key as changed. Penwick reads back the long line it writes.
+TEST_F(SftpTrustTest, ALineThatCannotBeParsedHidesNoKeyAfterIt) {
+    const std::string longHost = std::string(250, 'h') + ".example.org";
+    RemoteKnownHosts(trust.KnownHostsFile())
+        .Remember(longHost, 2222, std::string("\0\0\0\x0bssh-ed25519", 15) + std::string(36, 'k'));
+    ASSERT_EQ(RemoteKnownHosts(trust.KnownHostsFile()).KeysFor(longHost, 2222).size(), 1u) << KnownHosts();
+    const std::string longLine = Lines(KnownHosts())[0];
+    const std::string broken = "broken-line\n" + Pattern() + " ssh-ed25519 not*base64\n";
+    OtherKey oldKey = KeyLine(Pattern(), "old_key");
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+        bool asked, changed;
+    } cases[] = {
+        {"long name, then the server's key", longLine + "\n", site.Sftp().KnownHostsLine(), false, false},
+        {"broken lines, then the server's key", broken, site.Sftp().KnownHostsLine(), false, false},
+        {"long name, then an old key", longLine + "\n", oldKey.line, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder::WriteBytes(trust.KnownHostsFile(), c.before + c.after + "\n");
+        size_t asked = trust.Asked().size();
+        trust.Answer({false});
+        auto session = NewSession();
+        if (c.asked)
+            FailureOf([&] { session->Connect(); });
+        else
+            session->Connect();
+        ASSERT_EQ(trust.Asked().size(), asked + (c.asked ? 1 : 0));
+        EXPECT_EQ(session->IsConnected(), !c.asked);
+        if (c.asked) {
+            EXPECT_EQ(trust.Asked().back().changed, c.changed);
+        }
+    }
+}
+
+// A server that offers only algorithms OpenSSH no longer uses by default is refused, naming them, before
+// its host key is put to the user and before any login.
+TEST(SftpWeakAlgorithmsTest, AServerOfferingOnlyUnsafeAlgorithmsIsRefusedNamingThem) {
+    struct Case {
+        SftpServerOptions options;
+        std::vector<std::string> named;
+    } cases[] = {
+        {{.kex = "diffie-hellman-group1-sha1"}, {"key exchange diffie-hellman-group1-sha1"}},
+        {{.kex = "diffie-hellman-group14-sha1"}, {"key exchange diffie-hellman-group14-sha1"}},
+        {{.hostKeyType = "rsa", .hostKeyAlgorithms = "ssh-rsa"}, {"host key ssh-rsa"}},
+        {{.ciphers = "aes128-cbc"}, {"cipher aes128-cbc"}},
+        {{.macs = "hmac-sha1"}, {"MAC hmac-sha1"}},
+        {{.hostKeyType = "rsa",
+          .kex = "diffie-hellman-group1-sha1",
+          .hostKeyAlgorithms = "ssh-rsa",
+          .ciphers = "aes128-cbc",
+          .macs = "hmac-sha1"},
+         {"key exchange diffie-hellman-group1-sha1", "host key ssh-rsa", "cipher aes128-cbc",
+          "MAC hmac-sha1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.front());
+        LoopbackSite site(Protocol::Sftp, c.options);
+        // Not known yet: a question would come if the exchange went through.
+        ScriptedTrust trust{site.Scratch().Path("empty_known_hosts")};
+        trust.Answer({true});
+        auto session = site.NewSession(&trust);
+        std::string description = FailureOf([&] { session->Connect(); });
+        EXPECT_NE(description.find("Cannot connect to " + site.Address().Display() +
+                                   ": the server offers only SSH algorithms that are no longer safe"),
+                  std::string::npos)
+            << description;
+        for (const std::string& name : c.named)
+            EXPECT_NE(description.find(name), std::string::npos) << description;
+        EXPECT_TRUE(trust.Asked().empty());
+        EXPECT_EQ(site.LoginCount(), 0);
     }
 }
 

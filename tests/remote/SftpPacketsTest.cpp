@@ -60,6 +60,23 @@ TEST(SftpPacketsTest, MalformedRepliesAreRefused) {
     }
 }
 
+// A hostile server's length field would otherwise have Penwick wait for, and hold, up to 4 GB.
+TEST(SftpPacketsTest, AReplyLengthOfNoneOrOver256KBIsRefused) {
+    const struct {
+        std::string head;
+        bool taken;
+    } cases[] = {{Uint32(1), true},
+                 {Uint32(256 * 1024), true},
+                 {Uint32(256 * 1024 + 1), false},
+                 {Uint32(0xffffffffu), false},
+                 {Uint32(0), false},
+                 {Uint32(9).substr(0, 3), false}};
+    for (const auto& c : cases) {
+        uint32_t length = 0;
+        EXPECT_EQ(SftpPackets::ReadLength(c.head, length), c.taken) << c.head.size() << " " << length;
+    }
+}
+
 TEST(SftpPacketsTest, RequestsAreFramedWithTheirLength) {
     std::string packet = SftpPackets::Extended(9, "posix-rename@openssh.com", {"/a", "/b"});
     uint32_t length = 0;

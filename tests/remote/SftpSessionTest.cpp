@@ -70,9 +70,24 @@ TEST(SftpSessionTest, ASaveReplacesInOneStepWhereTheServerOffersItAndSaysSoWhere
     }
 }
 
+// sshd may write a refusal to its log a moment after the client has heard it: waits for the first, and a
+// while longer for any second.
+int SettledFailedLogins(const SftpServer& server) {
+    for (int wait = 0; wait < 200 && server.FailedLoginCount() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return server.FailedLoginCount();
+}
+
+// A wrong password is one failed login on the server, however many ways it offers to take one: a server
+// that locks users out after a few failures must not count one typing twice.
 TEST(SftpSessionTest, PasswordsAreTakenAskedAsAPasswordOrKeyboardInteractively) {
-    for (SftpLogin login : {SftpLogin::Password, SftpLogin::KeyboardInteractive}) {
-        SCOPED_TRACE(login == SftpLogin::Password ? "password" : "keyboard-interactive");
+    const std::pair<SftpLogin, const char*> logins[] = {
+        {SftpLogin::Password, "password"},
+        {SftpLogin::KeyboardInteractive, "keyboard-interactive"},
+        {SftpLogin::PasswordOrKeyboardInteractive, "either"}};
+    for (const auto& [login, name] : logins) {
+        SCOPED_TRACE(name);
         LoopbackSite site(Protocol::Sftp, {.login = login});
         site.WriteLocal("page.php", "<?php\n");
         Credentials credentials;
@@ -94,6 +109,7 @@ TEST(SftpSessionTest, PasswordsAreTakenAskedAsAPasswordOrKeyboardInteractively) 
         }
         EXPECT_EQ(refused.Logins(), 0);
         EXPECT_EQ(site.LoginCount(), 1);
+        EXPECT_EQ(SettledFailedLogins(site.Sftp()), 1);
     }
 }
 

@@ -295,8 +295,8 @@ SftpServer::SftpServer(const std::string& root, SftpServerOptions options) : mOp
 
 void SftpServer::MakeKeys() {
     for (const char* name : {"host_key", "user_key"})
-        RunOrFail({kSshKeygen, "-q", "-t", "ed25519", "-N", "", "-C", std::string("penwick ") + name, "-f",
-                   mProcess.PathOf(name)},
+        RunOrFail({kSshKeygen, "-q", "-t", name == std::string("host_key") ? mOptions.hostKeyType : "ed25519",
+                   "-N", "", "-C", std::string("penwick ") + name, "-f", mProcess.PathOf(name)},
                   std::string("make the SFTP ") + name);
     mUserKey = mProcess.PathOf("user_key");
     mUserKeyPub = mUserKey + ".pub";
@@ -320,9 +320,16 @@ void SftpServer::WriteConfiguration() {
           << "UsePAM no\nPermitRootLogin prohibit-password\n";
     else
         c << "PubkeyAuthentication no\nUsePAM yes\nPermitRootLogin yes\n"
-          << "PasswordAuthentication " << (mOptions.login == SftpLogin::Password ? "yes" : "no") << "\n"
-          << "KbdInteractiveAuthentication " << (mOptions.login == SftpLogin::Password ? "no" : "yes")
+          << "PasswordAuthentication " << (mOptions.login != SftpLogin::KeyboardInteractive ? "yes" : "no")
+          << "\nKbdInteractiveAuthentication " << (mOptions.login != SftpLogin::Password ? "yes" : "no")
           << "\n";
+    const std::pair<const char*, std::string> algorithms[] = {
+        {"KexAlgorithms", mOptions.kex},
+        {"HostKeyAlgorithms", mOptions.hostKeyAlgorithms},
+        {"Ciphers", mOptions.ciphers},
+        {"MACs", mOptions.macs}};
+    for (const auto& [setting, value] : algorithms)
+        if (!value.empty()) c << setting << " " << value << "\n";
     c << "Subsystem sftp internal-sftp" << (mOptions.forbidPosixRename ? " -P posix-rename" : "") << "\n"
       << "LogLevel VERBOSE\n"
       // The greeting names this server, so the wait for it cannot be fooled by another on the port.
@@ -337,6 +344,13 @@ int SftpServer::LoginCount() const {
     int count = 0;
     for (const char* method : {"publickey", "password", "keyboard-interactive/pam"})
         count += mProcess.CountInLog("server.out", std::string("Accepted ") + method + " for ");
+    return count;
+}
+
+int SftpServer::FailedLoginCount() const {
+    int count = 0;
+    for (const char* method : {"password", "keyboard-interactive/pam"})
+        count += mProcess.CountInLog("server.out", std::string("Failed ") + method + " for ");
     return count;
 }
 

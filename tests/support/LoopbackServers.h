@@ -81,13 +81,18 @@ private:
 // How the SFTP server lets users in: by key (the usual), or by password only, asked as a password or
 // keyboard-interactively. Password logins go through a PAM stand-in preloaded into sshd (see
 // servers/sshd_test_pam.cpp), so they need neither root nor a system account's password.
-enum class SftpLogin { Key, Password, KeyboardInteractive };
+// PasswordOrKeyboardInteractive offers both, as many servers do.
+enum class SftpLogin { Key, Password, KeyboardInteractive, PasswordOrKeyboardInteractive };
 
 // How the SFTP server is set up beyond the usual.
 struct SftpServerOptions {
     SftpLogin login = SftpLogin::Key;
     // Refuse the posix-rename@openssh.com extension, as servers without it do.
     bool forbidPosixRename = false;
+    std::string hostKeyType = "ed25519";  // as ssh-keygen -t takes it
+    // When set, all the server offers in place of its defaults (sshd's KexAlgorithms, HostKeyAlgorithms,
+    // Ciphers, MACs).
+    std::string kex{}, hostKeyAlgorithms{}, ciphers{}, macs{};
 };
 
 // OpenSSH sshd with the internal sftp subsystem; a host key and a user key made here. No chroot: server
@@ -104,6 +109,7 @@ public:
     const std::string& KnownHostsLine() const { return mKnownHostsLine; }
     const std::string& HostKeyFingerprint() const { return mFingerprint; }
     int LoginCount() const;
+    int FailedLoginCount() const;  // password tries refused, each way of asking counted
     // Ends every connection the server has open, as a server does with connections idle too long: the
     // process serving each one is killed; the server goes on listening.
     void DropConnections();

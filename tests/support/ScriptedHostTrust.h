@@ -19,6 +19,7 @@ public:
         std::string fingerprint;
         bool changed = false;
         std::string reason;
+        std::vector<std::string> before;  // the fingerprints accepted before, when changed
     };
 
     explicit ScriptedHostTrust(std::string knownHosts = {}) : mKnownHosts(std::move(knownHosts)) {}
@@ -30,13 +31,15 @@ public:
 
     std::string KnownHostsFile() const override { return mKnownHosts; }
     bool AcceptHostKey(const std::string& host, int port, const std::string& fingerprint,
-                       bool changed) override {
-        mAsked.push_back({"host key", host, port, fingerprint, changed, {}});
+                       const std::vector<std::string>& known) override {
+        mAsked.push_back({"host key", host, port, fingerprint, !known.empty(), {}, known});
         return Next();
     }
     bool AcceptCertificate(const std::string& host, int port, const std::string& fingerprint,
-                           const std::string& reason) override {
-        mAsked.push_back({"certificate", host, port, fingerprint, false, reason});
+                           const std::string& reason, const std::string& accepted) override {
+        std::vector<std::string> before;
+        if (!accepted.empty()) before.push_back(accepted);
+        mAsked.push_back({"certificate", host, port, fingerprint, !accepted.empty(), reason, before});
         bool yes = Next();
         if (yes) Pin(host, port, fingerprint);
         return yes;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStringList>
 #include <QThread>
 
 namespace {
@@ -36,30 +37,54 @@ QString DialogHostTrust::ServerName(const char* scheme, const std::string& host,
 }
 
 bool DialogHostTrust::AcceptHostKey(const std::string& host, int port, const std::string& fingerprint,
-                                    bool changed) {
+                                    const std::vector<std::string>& known) {
     const QString server = ServerName("sftp", host, port);
     const QString key = QString::fromStdString(fingerprint);
-    if (!changed)
+    if (known.empty())
         return AskYesNo(QStringLiteral("The server %1 is not known yet.\nIts host key fingerprint is %2.\n\n"
                                        "Connect and remember this key?")
-                            .arg(server, key));
-    return AskYesNo(QStringLiteral("WARNING: the host key of the server %1 has CHANGED since it was "
-                                   "remembered.\nSomeone may be intercepting the connection, or the server "
-                                   "was set up again.\nIts host key fingerprint is now %2.\n\n"
-                                   "Connect anyway and replace the remembered key?")
-                        .arg(server, key));
+                            .arg(server, key),
+                        MsgButtons::YesNo);
+    QStringList before;
+    for (const std::string& old : known)
+        before << QString::fromStdString(old);
+    return AskYesNo(IdentityChanged(server, QStringLiteral("its host key is not the one accepted before.")) +
+                        QStringLiteral("Host key accepted before: %1.\nHost key now: %2.\n\n"
+                                       "Connect anyway and replace the host key accepted before?")
+                            .arg(before.join(QStringLiteral(", ")), key),
+                    MsgButtons::NoYes);
 }
 
 bool DialogHostTrust::AcceptCertificate(const std::string& host, int port, const std::string& fingerprint,
-                                        const std::string& reason) {
-    const QString text = QStringLiteral("The certificate of the server %1 could not be verified (%2).\n"
-                                        "Its public key fingerprint is %3.\n\n"
-                                        "Connect and trust this certificate?")
-                             .arg(ServerName("ftps", host, port), QString::fromStdString(reason),
-                                  QString::fromStdString(fingerprint));
-    if (!AskYesNo(text)) return false;
-    mSettings.Open()->setValue(CertificateKey(host, port), QString::fromStdString(fingerprint));
+                                        const std::string& reason, const std::string& accepted) {
+    const QString server = ServerName("ftps", host, port);
+    const QString key = QString::fromStdString(fingerprint);
+    const QString why = QString::fromStdString(reason);
+    const bool yes =
+        accepted.empty()
+            ? AskYesNo(QStringLiteral("The certificate of the server %1 could not be verified (%2).\n"
+                                      "Its public key fingerprint is %3.\n\n"
+                                      "Connect and trust this certificate?")
+                           .arg(server, why, key),
+                       MsgButtons::YesNo)
+            : AskYesNo(IdentityChanged(server, QStringLiteral("its certificate is not the one accepted "
+                                                              "before, and it could not be verified (%1).")
+                                                   .arg(why)) +
+                           QStringLiteral("Public key fingerprint accepted before: %1.\n"
+                                          "Public key fingerprint now: %2.\n\n"
+                                          "Connect anyway and trust the new certificate?")
+                               .arg(QString::fromStdString(accepted), key),
+                       MsgButtons::NoYes);
+    if (!yes) return false;
+    mSettings.Open()->setValue(CertificateKey(host, port), key);
     return true;
+}
+
+QString DialogHostTrust::IdentityChanged(const QString& server, const QString& how) {
+    return QStringLiteral("The identity of the server %1 has changed: %2\n"
+                          "This can mean that someone is intercepting the connection, or that the server "
+                          "was set up again.\n")
+        .arg(server, how);
 }
 
 std::string DialogHostTrust::AcceptedCertificate(const std::string& host, int port) const {
@@ -71,9 +96,9 @@ void DialogHostTrust::ForgetCertificate(const std::string& host, int port) {
     mSettings.Open()->remove(CertificateKey(host, port));
 }
 
-bool DialogHostTrust::AskYesNo(const QString& text) {
+bool DialogHostTrust::AskYesNo(const QString& text, MsgButtons buttons) {
     const auto ask = [&] {
-        return mPlatform.MsgBox(QApplication::activeWindow(), text, MsgButtons::YesNo, MsgIcon::Exclamation,
+        return mPlatform.MsgBox(QApplication::activeWindow(), text, buttons, MsgIcon::Exclamation,
                                 Platform::AppTitle()) == MsgAnswer::Yes;
     };
     if (QThread::currentThread() == mWindowThread->thread()) return ask();

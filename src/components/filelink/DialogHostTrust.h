@@ -6,12 +6,12 @@
 // Make it on the window thread.
 #include "components/filelink/AppSettings.h"
 #include "components/remote/HostTrust.h"
+#include "platform/Platform.h"
 
 #include <QString>
 
 #include <memory>
 
-class Platform;
 class QObject;
 
 class DialogHostTrust : public HostTrust {
@@ -21,10 +21,12 @@ public:
 
     // Made, empty and readable by the user alone, when missing.
     std::string KnownHostsFile() const override;
+    // A new key or certificate may be taken with Enter; a changed one is refused unless the user picks
+    // Yes, after being told the fingerprint accepted before and the new one.
     bool AcceptHostKey(const std::string& host, int port, const std::string& fingerprint,
-                       bool changed) override;
+                       const std::vector<std::string>& known) override;
     bool AcceptCertificate(const std::string& host, int port, const std::string& fingerprint,
-                           const std::string& reason) override;
+                           const std::string& reason, const std::string& accepted) override;
     std::string AcceptedCertificate(const std::string& host, int port) const override;
     void ForgetCertificate(const std::string& host, int port) override;
 
@@ -33,7 +35,9 @@ public:
 
 private:
     // Yes or no to text, asked on the window thread whichever thread calls.
-    bool AskYesNo(const QString& text);
+    bool AskYesNo(const QString& text, MsgButtons buttons);
+    // The opening of a question about a server whose key or certificate is not the one accepted before.
+    static QString IdentityChanged(const QString& server, const QString& how);
 
     Platform& mPlatform;
     AppSettings mSettings;

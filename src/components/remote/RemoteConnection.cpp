@@ -246,10 +246,12 @@ bool RemoteConnection::AcceptCertificate(CURLcode code) {
     std::string pin = mCertificate.LastPin();
     if (code != CURLE_PEER_FAILED_VERIFICATION || pin.empty()) return false;
     std::string reason = Trimmed(mError);
-    if (mPinOutdated) reason += " It is not the certificate accepted before.";
-    if (!mTrust.AcceptCertificate(mAddress.host, mAddress.EffectivePort(), pin, reason))
-        throw Failure("The certificate of " + mAddress.Display() + " could not be verified (" + reason +
-                      "); not connected.");
+    std::string accepted =
+        mPinOutdated ? mTrust.AcceptedCertificate(mAddress.host, mAddress.EffectivePort()) : "";
+    if (!mTrust.AcceptCertificate(mAddress.host, mAddress.EffectivePort(), pin, reason, accepted))
+        throw Failure("The certificate of " + mAddress.Display() +
+                      (accepted.empty() ? " could not be verified (" + reason + ")" : " has changed") +
+                      "; not connected.");
     mAcceptedPin = pin;
     return true;
 }

@@ -71,6 +71,24 @@ std::string RemoteKnownHosts::WithoutHost(const std::string& line, const std::st
     return kept.empty() ? std::string() : kept + line.substr(space);
 }
 
+std::vector<std::string> RemoteKnownHosts::KeysFor(const std::string& host, int port) const {
+    const std::string pattern = HostPattern(host, port);
+    std::vector<std::string> keys;
+    for (std::string line : Split(ReadAll(mFile), '\n')) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream fields(line);
+        std::string names, type, base64;
+        // Markers (@cert-authority, @revoked) name no key of a host.
+        if (!(fields >> names >> type >> base64) || names[0] == '#' || names[0] == '@') continue;
+        bool named = false;
+        for (const std::string& name : Split(names, ','))
+            named = named || name == pattern || HashedNameMatches(name, pattern);
+        std::string key = RemoteDigest::FromBase64(base64);
+        if (named && TypeName(key) == type) keys.push_back(key);
+    }
+    return keys;
+}
+
 void RemoteKnownHosts::Remember(const std::string& host, int port, std::string_view key) const {
     std::string type = TypeName(key);
     if (type.empty()) throw Failure("The host key of " + host + " is not in a form Penwick can keep.");

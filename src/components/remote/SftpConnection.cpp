@@ -4,6 +4,7 @@
 #include "components/remote/RemoteKnownHosts.h"
 #include "components/remote/SftpPosixRename.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,10 @@
 #include <libssh2_sftp.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -89,23 +92,56 @@ void AnswerPrompts(const char*, int, const char*, int, int count, const LIBSSH2_
     }
 }
 
-int KnownHostType(int hostKeyType) {
-    switch (hostKeyType) {
-    case LIBSSH2_HOSTKEY_TYPE_RSA:
-        return LIBSSH2_KNOWNHOST_KEY_SSHRSA;
-    case LIBSSH2_HOSTKEY_TYPE_DSS:
-        return LIBSSH2_KNOWNHOST_KEY_SSHDSS;
-    case LIBSSH2_HOSTKEY_TYPE_ECDSA_256:
-        return LIBSSH2_KNOWNHOST_KEY_ECDSA_256;
-    case LIBSSH2_HOSTKEY_TYPE_ECDSA_384:
-        return LIBSSH2_KNOWNHOST_KEY_ECDSA_384;
-    case LIBSSH2_HOSTKEY_TYPE_ECDSA_521:
-        return LIBSSH2_KNOWNHOST_KEY_ECDSA_521;
-    case LIBSSH2_HOSTKEY_TYPE_ED25519:
-        return LIBSSH2_KNOWNHOST_KEY_ED25519;
-    default:
-        return LIBSSH2_KNOWNHOST_KEY_UNKNOWN;
+// The algorithms OpenSSH still offers by default, less its SHA-1 MACs: so no SHA-1 key exchange or host
+// key signature (ssh-rsa), no CBC cipher, no SHA-1 or MD5 MAC. Host key certificates are left out too:
+// known hosts hold plain keys.
+struct MethodPreference {
+    int method;
+    const char* names;
+};
+constexpr MethodPreference kSafeMethods[] = {
+    {LIBSSH2_METHOD_KEX,
+     "sntrup761x25519-sha512,sntrup761x25519-sha512@openssh.com,curve25519-sha256,curve25519-sha256@libssh."
+     "org,"
+     "ecdh-sha2-nistp256,ecdh-sha2-nistp384,ecdh-sha2-nistp521,diffie-hellman-group-exchange-sha256,"
+     "diffie-hellman-group16-sha512,diffie-hellman-group18-sha512,diffie-hellman-group14-sha256"},
+    {LIBSSH2_METHOD_HOSTKEY,
+     "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,ecdsa-sha2-nistp521,rsa-sha2-512,rsa-sha2-256"},
+    {LIBSSH2_METHOD_CRYPT_CS,
+     "chacha20-poly1305@openssh.com,aes128-ctr,aes192-ctr,aes256-ctr,aes128-gcm@openssh.com,"
+     "aes256-gcm@openssh.com"},
+    {LIBSSH2_METHOD_CRYPT_SC,
+     "chacha20-poly1305@openssh.com,aes128-ctr,aes192-ctr,aes256-ctr,aes128-gcm@openssh.com,"
+     "aes256-gcm@openssh.com"},
+    {LIBSSH2_METHOD_MAC_CS,
+     "umac-64-etm@openssh.com,umac-128-etm@openssh.com,hmac-sha2-256-etm@openssh.com,"
+     "hmac-sha2-512-etm@openssh.com,umac-64@openssh.com,umac-128@openssh.com,hmac-sha2-256,hmac-sha2-512"},
+    {LIBSSH2_METHOD_MAC_SC,
+     "umac-64-etm@openssh.com,umac-128-etm@openssh.com,hmac-sha2-256-etm@openssh.com,"
+     "hmac-sha2-512-etm@openssh.com,umac-64@openssh.com,umac-128@openssh.com,hmac-sha2-256,hmac-sha2-512"},
+};
+
+bool IsSafe(int method, const std::string& name) {
+    for (const MethodPreference& preference : kSafeMethods) {
+        if (preference.method != method) continue;
+        std::stringstream list(preference.names);
+        for (std::string safe; std::getline(list, safe, ',');)
+            if (safe == name) return true;
     }
+    return false;
+}
+
+// names, in their order, less those this libssh2 does not know.
+std::string Supported(LIBSSH2_SESSION* session, int method, const std::string& names) {
+    const char** known = nullptr;
+    int count = libssh2_session_supported_algs(session, method, &known);
+    std::string kept;
+    std::stringstream list(names);
+    for (std::string name; std::getline(list, name, ',');)
+        if (std::any_of(known, known + std::max(count, 0), [&](const char* k) { return name == k; }))
+            kept += (kept.empty() ? "" : ",") + name;
+    if (known) libssh2_free(session, known);
+    return kept;
 }
 
 }  // namespace
@@ -125,14 +161,15 @@ bool SftpConnection::Open() {
     mAddress.RefuseControlCharacters();  // before a byte of the login goes out
     Close();
     try {
-        ConnectSocket();
+        mSocket = ConnectSocket();
         // The abstract pointer carries the password to the keyboard-interactive answer.
         mSession = libssh2_session_init_ex(nullptr, nullptr, nullptr,
                                            const_cast<SecretText*>(&mCredentials.password));
         if (!mSession) throw SftpError{"cannot start an SSH session", 0, false};
         libssh2_session_set_blocking(mSession, 1);
         libssh2_session_set_timeout(mSession, kStallTimeoutMs);
-        if (libssh2_session_handshake(mSession, mSocket) != 0) Raise();
+        PreferSafeMethods();
+        Handshake();
         CheckHostKey();
         LogIn();
         mSftp = libssh2_sftp_init(mSession);
@@ -189,7 +226,7 @@ void SftpConnection::Raise() const {
     throw LastError();
 }
 
-void SftpConnection::ConnectSocket() {
+int SftpConnection::ConnectSocket() const {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -199,7 +236,8 @@ void SftpConnection::ConnectSocket() {
     if (resolved != 0)
         throw SftpError{"Couldn't resolve host name (" + std::string(gai_strerror(resolved)) + ")"};
     std::string cause = "Failed to connect";
-    for (addrinfo* address = found; address && mSocket < 0; address = address->ai_next) {
+    int connected = -1;
+    for (addrinfo* address = found; address && connected < 0; address = address->ai_next) {
         int s = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                          address->ai_protocol);
         if (s < 0) continue;
@@ -217,38 +255,89 @@ void SftpConnection::ConnectSocket() {
             ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) & ~O_NONBLOCK);
             int on = 1;
             ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-            mSocket = s;
+            connected = s;
         } else {
             cause = "Failed to connect to " + mAddress.host + " port " + port + ": " + std::strerror(errno);
             ::close(s);
         }
     }
     ::freeaddrinfo(found);
-    if (mSocket < 0) throw SftpError{"Couldn't connect to server (" + cause + ")", 0, true};
+    if (connected < 0) throw SftpError{"Couldn't connect to server (" + cause + ")", 0, true};
+    return connected;
+}
+
+void SftpConnection::PreferSafeMethods() {
+    for (const MethodPreference& preference : kSafeMethods) {
+        const std::string names = Supported(mSession, preference.method, preference.names);
+        if (names.empty() || libssh2_session_method_pref(mSession, preference.method, names.c_str()) != 0)
+            throw SftpError{"this SSH library offers none of the algorithms Penwick takes as safe", 0, false};
+    }
+}
+
+void SftpConnection::Handshake() {
+    if (libssh2_session_handshake(mSession, mSocket) == 0) return;
+    SftpError error = LastError();
+    // libssh2 says the same when the two sides share no algorithm as when the connection ends during the
+    // exchange; which it was, and what the server would use, a second exchange without preferences tells.
+    if (libssh2_session_last_error(mSession, nullptr, nullptr, 0) == LIBSSH2_ERROR_KEX_FAILURE) {
+        std::string weak = UnsafeMethodsOfServer();
+        if (!weak.empty())
+            throw SftpError{"the server offers only SSH algorithms that are no longer safe (" + weak + ")", 0,
+                            false};
+    }
+    throw error;
+}
+
+std::string SftpConnection::UnsafeMethodsOfServer() {
+    int socket = -1;
+    try {
+        socket = ConnectSocket();
+    } catch (const SftpError&) {
+        return {};
+    }
+    std::string weak;
+    LIBSSH2_SESSION* probe = libssh2_session_init();
+    if (probe) {
+        libssh2_session_set_blocking(probe, 1);
+        libssh2_session_set_timeout(probe, kStallTimeoutMs);
+        // Only the exchange: no host key is taken and nothing is sent to log in.
+        if (libssh2_session_handshake(probe, socket) == 0) {
+            const std::pair<int, const char*> kinds[] = {{LIBSSH2_METHOD_KEX, "key exchange"},
+                                                         {LIBSSH2_METHOD_HOSTKEY, "host key"},
+                                                         {LIBSSH2_METHOD_CRYPT_CS, "cipher"},
+                                                         {LIBSSH2_METHOD_MAC_CS, "MAC"}};
+            for (const auto& [method, kind] : kinds) {
+                const char* used = libssh2_session_methods(probe, method);
+                if (used && !IsSafe(method, used))
+                    weak += (weak.empty() ? "" : ", ") + std::string(kind) + " " + used;
+            }
+            libssh2_session_disconnect(probe, "no safe algorithms");
+        }
+        libssh2_session_free(probe);
+    }
+    ::close(socket);
+    return weak;
 }
 
 void SftpConnection::CheckHostKey() {
     size_t length = 0;
     int type = 0;
-    const char* key = libssh2_session_hostkey(mSession, &length, &type);
-    if (!key) Raise();
-    std::string file = mTrust.KnownHostsFile();
-    int port = mAddress.EffectivePort();
-    LIBSSH2_KNOWNHOSTS* hosts = libssh2_knownhost_init(mSession);
-    int match = LIBSSH2_KNOWNHOST_CHECK_NOTFOUND;
-    if (hosts) {
-        if (!file.empty()) libssh2_knownhost_readfile(hosts, file.c_str(), LIBSSH2_KNOWNHOST_FILE_OPENSSH);
-        int mask = LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | KnownHostType(type);
-        match = libssh2_knownhost_checkp(hosts, mAddress.host.c_str(), port, key, length, mask, nullptr);
-        libssh2_knownhost_free(hosts);
-    }
-    if (match == LIBSSH2_KNOWNHOST_CHECK_MATCH) return;
-    std::string blob(key, length);
-    bool changed = match == LIBSSH2_KNOWNHOST_CHECK_MISMATCH;
-    if (!mTrust.AcceptHostKey(mAddress.host, port, RemoteKnownHosts::Fingerprint(blob), changed))
-        throw Failure("The host key of " + mAddress.Display() + (changed ? " has changed" : " is not known") +
-                      "; not connected.");
-    if (!file.empty()) RemoteKnownHosts(file).Remember(mAddress.host, port, blob);
+    const char* shown = libssh2_session_hostkey(mSession, &length, &type);
+    if (!shown) Raise();
+    const std::string key(shown, length);
+    const std::string file = mTrust.KnownHostsFile();
+    const int port = mAddress.EffectivePort();
+    std::vector<std::string> known;
+    if (!file.empty()) known = RemoteKnownHosts(file).KeysFor(mAddress.host, port);
+    if (std::find(known.begin(), known.end(), key) != known.end()) return;
+    // Any other key known for this server, of whatever type, makes this one a changed key.
+    std::vector<std::string> before;
+    for (const std::string& old : known)
+        before.push_back(RemoteKnownHosts::Fingerprint(old));
+    if (!mTrust.AcceptHostKey(mAddress.host, port, RemoteKnownHosts::Fingerprint(key), before))
+        throw Failure("The host key of " + mAddress.Display() +
+                      (before.empty() ? " is not known" : " has changed") + "; not connected.");
+    if (!file.empty()) RemoteKnownHosts(file).Remember(mAddress.host, port, key);
 }
 
 void SftpConnection::LogIn() {
@@ -281,13 +370,15 @@ void SftpConnection::LogIn() {
     ++mLogins;
 }
 
+// A password typed once is tried once: a server that offers both ways would count a wrong password
+// twice, and one that locks users out after a few failures would do so twice as fast.
 bool SftpConnection::TryPassword(const std::string& methods) {
     const std::string& user = mAddress.user;
     auto userLength = static_cast<unsigned int>(user.size());
-    if (methods.find("password") != std::string::npos &&
-        libssh2_userauth_password_ex(mSession, user.c_str(), userLength, mCredentials.password.c_str(),
-                                     static_cast<unsigned int>(mCredentials.password.size()), nullptr) == 0)
-        return true;
+    if (methods.find("password") != std::string::npos)
+        return libssh2_userauth_password_ex(mSession, user.c_str(), userLength, mCredentials.password.c_str(),
+                                            static_cast<unsigned int>(mCredentials.password.size()),
+                                            nullptr) == 0;
     if (methods.find("keyboard-interactive") == std::string::npos) return false;
     return libssh2_userauth_keyboard_interactive_ex(mSession, user.c_str(), userLength, &AnswerPrompts) == 0;
 }

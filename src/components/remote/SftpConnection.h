@@ -46,7 +46,12 @@ public:
     SftpError LastError() const;
 
 private:
-    void ConnectSocket();
+    int ConnectSocket() const;
+    // Offers the server only algorithms without known weaknesses; a server with none of them is refused
+    // before its host key is looked at, naming the unsafe ones it would use.
+    void PreferSafeMethods();
+    void Handshake();
+    std::string UnsafeMethodsOfServer();
     void CheckHostKey();
     void LogIn();
     bool TryAgent();

@@ -103,7 +103,7 @@ bool ParseStatus(std::string_view body, Status& status) {
 
 bool ReadLength(std::string_view bytes, uint32_t& length) {
     Reader reader(bytes);
-    return reader.Uint32(length);
+    return reader.Uint32(length) && length > 0 && length <= kLongestReply;
 }
 
 }  // namespace SftpPackets

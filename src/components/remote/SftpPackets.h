@@ -32,7 +32,11 @@ std::string Extended(uint32_t id, std::string_view request, const std::vector<st
 bool ParseVersion(std::string_view body, Version& version);
 bool ParseStatus(std::string_view body, Status& status);
 
-// The length field at the start of a packet; false when fewer than 4 bytes are there.
+// No reply Penwick asks for comes anywhere near this; a longer one is a broken or hostile server's.
+constexpr uint32_t kLongestReply = 256 * 1024;
+
+// The length field at the start of a packet; false when fewer than 4 bytes are there, or when the length
+// is 0 or over kLongestReply, so that no reply is read into memory beyond that.
 bool ReadLength(std::string_view bytes, uint32_t& length);
 
 }  // namespace SftpPackets

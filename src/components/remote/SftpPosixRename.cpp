@@ -5,13 +5,6 @@
 #include <libssh2.h>
 #include <libssh2_sftp.h>
 
-namespace {
-
-// No reply Penwick asks for here is anywhere near this; a length beyond it is a broken or hostile server.
-constexpr uint32_t kLongestReply = 256 * 1024;
-
-}  // namespace
-
 SftpPosixRename::SftpPosixRename(_LIBSSH2_SESSION* session, _LIBSSH2_SFTP* sftp)
     : mSession(session), mSftp(sftp) {
     mChannel = libssh2_channel_open_session(mSession);
@@ -77,8 +70,7 @@ std::string SftpPosixRename::ReceiveBody() {
     std::string head, body;
     uint32_t length = 0;
     readExactly(head, 4);
-    SftpPackets::ReadLength(head, length);
-    if (length == 0 || length > kLongestReply) Raise("the server's SFTP reply has a bad length");
+    if (!SftpPackets::ReadLength(head, length)) Raise("the server's SFTP reply has a bad length");
     readExactly(body, length);
     return body;
 }

@@ -47,7 +47,7 @@ void SftpSession::Connect() {
         Run([] {});
     } catch (const SftpError& error) {
         if (error.dropped) mConnection.Close();
-        throw Failure("Cannot connect to " + mAddress.Display() + ": " + error.cause);
+        throw Failure(Sentences::Ended("Cannot connect to " + mAddress.Display() + ": " + error.cause));
     }
 }
 
