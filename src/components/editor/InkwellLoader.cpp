@@ -8,16 +8,19 @@
 #include <algorithm>
 #include <cstddef>
 
-// The editor's loader interface (ILoader), which QScintilla does not install among its headers: made by
-// SCI_CREATELOADER, it holds a document that no view shows until ConvertToDocument hands it over.
-class EditorLoader {
+// The editor's loader interface, which QScintilla does not install among its headers: made by
+// SCI_CREATELOADER, it holds a document that no view shows until ConvertToDocument hands it over. The
+// name, namespace and order of the functions are the library's own (its type information calls it plain
+// ILoader): the object is one of the library's documents, and a class of another name would be calling
+// it through a type it does not have.
+class ILoader {
 public:
     virtual int Release() = 0;
     virtual int AddData(const char* data, ptrdiff_t length) = 0;  // 0, or a SC_STATUS_* failure
     virtual void* ConvertToDocument() = 0;
 
 protected:
-    ~EditorLoader() = default;
+    ~ILoader() = default;
 };
 
 namespace {
@@ -42,7 +45,7 @@ bool InkwellLoader::Fill(const TextBlock& text, const TransferProgress& progress
     // thread) at the first byte typed, and when Find first asks for the text in one piece.
     const size_t room = InkwellBuffers::RoomFor(std::max(mBytes, text.Size()));
     if (!mLoader)
-        mLoader = reinterpret_cast<EditorLoader*>(mEditor.SendScintilla(
+        mLoader = reinterpret_cast<ILoader*>(mEditor.SendScintilla(
             QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(room), options));
     if (!mLoader) return false;
     bool going = true;

@@ -28,7 +28,7 @@ public:
 private:
     QsciScintilla& mEditor;
     size_t mBytes;
-    class EditorLoader* mLoader = nullptr;
+    class ILoader* mLoader = nullptr;
     bool mPlain;
     bool mFilled = false;
 };
