@@ -698,17 +698,10 @@ TEST_F(ServerBrowserTest, ALinkNotYetFollowedIsLookedAtWhenOpened) {
 // stays in the folder it showed.
 TEST_F(ServerBrowserTest, CancelStopsAListing) {
     const auto browser = Open(Request("/htdocs/"));
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
-            QTest::mouseClick(w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
-                              Qt::LeftButton);
-        }
+    WhenProgressShows([](QWidget* w) {
+        QTest::mouseClick(w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
     });
-    poll->start(10);
     EXPECT_FALSE(browser->ShowFolder(server.endless));
     EXPECT_TRUE(platform.boxes.empty()) << platform.BoxTexts().join('\n').toStdString();
     EXPECT_EQ(browser->Folder(), "/htdocs/");

@@ -4,6 +4,7 @@
 // that cannot be written said so instead of "Done".
 #include "MainWindowFixture.h"
 #include "WebServers.h"
+#include "WhenShown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,16 +31,7 @@ void ReplaceAll(std::string& text, const std::string& find, const std::string& r
 
 // Presses Cancel on the progress window as soon as it shows.
 void CancelWhenProgressShows() {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
-            w->findChild<QPushButton*>()->click();
-        }
-    });
-    poll->start(10);
+    WhenProgressShows([](QWidget* w) { w->findChild<QPushButton*>()->click(); });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Server work on a worker thread: what it raises comes back to the caller, Cancel reaches the work's
 // progress, and windows open before the work take no input meanwhile.
 #include "platform/TransferRunner.h"
+#include "WhenShown.h"
 #include "components/base/Failure.h"
 #include "components/remote/RemoteSession.h"
 
@@ -64,19 +65,12 @@ TEST(TransferRunner, RaisesWhatTheWorkRaisedOnTheCallersThread) {
 TEST(TransferRunner, CancelByClickOrEscapeMakesTheProgressAnswerFalse) {
     for (void (*cancel)(QWidget*) : {&ClickCancel, &PressEscape}) {
         QString shownText;
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
-                poll->stop();
-                poll->deleteLater();
-                for (const QLabel* label : w->findChildren<QLabel*>())
-                    shownText += label->text();
-                w->activateWindow();
-                cancel(w);
-            }
+        WhenProgressShows([&](QWidget* w) {
+            for (const QLabel* label : w->findChildren<QLabel*>())
+                shownText += label->text();
+            w->activateWindow();
+            cancel(w);
         });
-        poll->start(10);
 
         bool answeredFalse = false;
         const auto work = [&](const TransferProgress& progress) {
@@ -98,18 +92,11 @@ TEST(TransferRunner, TheProgressWindowShowsAHostileFileNameAsItIs) {
         const QString label = "Reading ftp://example.org/htdocs/" + name;
         QString shown;
         std::atomic<bool> seen{false};
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
-                poll->stop();
-                poll->deleteLater();
-                for (const QLabel* text : w->findChildren<QLabel*>())
-                    shown += ShownText(text->text(), text->textFormat());
-                seen = true;
-            }
+        WhenProgressShows([&](QWidget* w) {
+            for (const QLabel* text : w->findChildren<QLabel*>())
+                shown += ShownText(text->text(), text->textFormat());
+            seen = true;
         });
-        poll->start(10);
         TransferRunner::Run(nullptr, label,
                             [&](const TransferProgress&) { WaitFor([&] { return seen.load(); }); });
         EXPECT_TRUE(shown.startsWith(label)) << shown.toStdString();

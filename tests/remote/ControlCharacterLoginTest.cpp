@@ -60,7 +60,8 @@ protected:
     ::testing::AssertionResult NoLoginSince() {
         const std::vector<std::string> all = server->Commands();
         std::string fresh;
-        for (size_t i = std::min(seen, all.size()); i < all.size(); ++i) fresh += all[i] + "\n";
+        for (size_t i = std::min(seen, all.size()); i < all.size(); ++i)
+            fresh += all[i] + "\n";
         seen = all.size();
         if (fresh.find("USER") == std::string::npos && fresh.find("SITE") == std::string::npos)
             return ::testing::AssertionSuccess();

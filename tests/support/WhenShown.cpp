@@ -23,3 +23,17 @@ void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
     });
     poll->start(10);
 }
+
+void WhenProgressShows(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "transferProgress" || !w->isVisible()) continue;
+            poll->stop();
+            poll->deleteLater();
+            act(w);
+            return;
+        }
+    });
+    poll->start(10);
+}
