@@ -32,7 +32,9 @@ TEST(ControlCharacterLogin, ASessionSendsNothingForAUserNameWithAControlCharacte
             }
         }
         EXPECT_EQ(site.LoginCount(), 0);
-        if (protocol == Protocol::Ftp) EXPECT_TRUE(site.Ftp().Commands().empty());
+        if (protocol == Protocol::Ftp) {
+            EXPECT_TRUE(site.Ftp().Commands().empty());
+        }
         // The same server still takes the user without the control character.
         site.NewSession()->Connect();
         EXPECT_EQ(site.LoginCount(), 1);

@@ -171,7 +171,7 @@ TEST(ServerAddressTest, AControlCharacterInTheUserOrHostNameIsRefusedNamingTheFi
               "sftp://anna@example.org" + c.text + "/a.php"})
             EXPECT_FALSE(ServerAddress::Parse(fullPath, read, path)) << fullPath;
     }
-    for (const std::string& user : {"anna", "anna@example.org", "j\xc3\xbcrgen", "anna b", "~a-b_c.d"}) {
+    for (const char* user : {"anna", "anna@example.org", "j\xc3\xbcrgen", "anna b", "~a-b_c.d"}) {
         const ServerAddress address = Make(Protocol::Ftp, "example.org", 0, user);
         EXPECT_EQ(address.FieldWithControlCharacter(), "") << user;
         EXPECT_NO_THROW(address.RefuseControlCharacters()) << user;
