@@ -46,6 +46,19 @@ protected:
         return platform.BoxTexts();
     }
     std::string ServerLog() const { return ReadFile(site->Path("error_log")); }
+    // F5 in the Errors pane: how many bytes of the log it downloaded.
+    uint64_t DownloadedByF5() {
+        uint64_t downloaded = 0;
+        platform.runWork = [&](QWidget*, const QString&, const LongWork& work) {
+            work([&](uint64_t done, uint64_t) {
+                downloaded = std::max(downloaded, done);
+                return true;
+            });
+        };
+        window->Inkwell1()->ErrorsPane()->setFocus();
+        QTest::keyClick(window->Inkwell1()->ErrorsPane(), Qt::Key_F5);
+        return downloaded;
+    }
 
     std::unique_ptr<PhpErrorsSite> site;
     std::string stopBefore;
@@ -144,16 +157,7 @@ TEST_F(PhpErrorsOnServer, ThePaneDownloadsOnlyWhatTheServersLogGained) {
     const size_t before = ServerLog().size();
     site->Run("index.php");
     const size_t added = ServerLog().size() - before;
-    uint64_t downloaded = 0;
-    platform.runWork = [&](QWidget*, const QString&, const LongWork& work) {
-        work([&](uint64_t done, uint64_t) {
-            downloaded = std::max(downloaded, done);
-            return true;
-        });
-    };
-    window->Inkwell1()->ErrorsPane()->setFocus();
-    QTest::keyClick(window->Inkwell1()->ErrorsPane(), Qt::Key_F5);
-    EXPECT_EQ(downloaded, added);
+    EXPECT_EQ(DownloadedByF5(), added);
     const std::string rows = PhpErrorsSite::kIndexRows;
     EXPECT_EQ(WholeReport(window->Tab(1).ErrorReport->pieces),
               "<BODY>\n" + rows + rows.substr(0, rows.find("<a href='Line#3@lib/index.php'>3: [lib")) +
@@ -181,16 +185,7 @@ TEST_F(PhpErrorsOnServer, ALogWithAByteNotUtf8IsStillDownloadedOnlyWhereItGrew) 
     const size_t before = ServerLog().size();
     site->Run("index.php");
     const size_t added = ServerLog().size() - before;
-    uint64_t downloaded = 0;
-    platform.runWork = [&](QWidget*, const QString&, const LongWork& work) {
-        work([&](uint64_t done, uint64_t) {
-            downloaded = std::max(downloaded, done);
-            return true;
-        });
-    };
-    window->Inkwell1()->ErrorsPane()->setFocus();
-    QTest::keyClick(window->Inkwell1()->ErrorsPane(), Qt::Key_F5);
-    EXPECT_EQ(downloaded, added);
+    EXPECT_EQ(DownloadedByF5(), added);
     const QString pane = window->Inkwell1()->ErrorsPane()->PlainText();
     EXPECT_TRUE(pane.contains(QString::fromUtf8("Undefined array key \"caf\xC3\xA9\"")))
         << pane.toStdString();
