@@ -2,6 +2,7 @@
 // user nobody, listening where Penwick would, or sending as a second Penwick would. Files and servers handed
 // over reach no other user, and another user's files are not opened.
 #include "app/InstanceChannel.h"
+#include "OtherUser.h"
 #include "components/launch/Handoff.h"
 
 #include <QFile>
@@ -13,9 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -61,17 +60,14 @@ LaunchTarget Local(const std::string& path) {
 class Child {
 public:
     Child(bool asOther, const std::function<void()>& setUp, const std::function<void(int out)>& work) {
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody || ::pipe(mPipe) != 0) throw std::runtime_error("no user nobody, or no pipe");
-        const uid_t uid = nobody->pw_uid;
-        const gid_t gid = nobody->pw_gid;
+        OtherUser nobody;
+        if (!nobody.Find() || ::pipe(mPipe) != 0) throw std::runtime_error("no user nobody, or no pipe");
         mPid = ::fork();
         if (mPid == 0) {
             ::close(mPipe[0]);
             ::alarm(15);  // never outlives a test that went wrong
             if (setUp) setUp();
-            if (asOther && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
-                ::_exit(3);
+            if (asOther && !nobody.Become()) ::_exit(3);
             work(mPipe[1]);
             ::_exit(0);
         }

@@ -1,10 +1,10 @@
 #include "PryingNeighbour.h"
 
+#include "OtherUser.h"
+
 #include <fcntl.h>
-#include <grp.h>
 #include <limits.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -99,9 +99,9 @@ struct Prier {
     }
 };
 
-[[noreturn]] void Pry(const char* folder, uid_t uid, gid_t gid, int ready, int stop, int result) {
+[[noreturn]] void Pry(const char* folder, const OtherUser& other, int ready, int stop, int result) {
     static Prier prier;
-    const bool nobody = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+    const bool nobody = other.Become();
     prier.inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     const int wd = nobody && prier.inotify >= 0 ? ::inotify_add_watch(prier.inotify, folder, kAppearing) : -1;
     if (wd < 0 || wd >= kMostFolders) {
@@ -123,10 +123,8 @@ struct Prier {
 }  // namespace
 
 PryingNeighbour::PryingNeighbour(const std::string& folder) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || ::geteuid() != 0) return;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
+    OtherUser nobody;
+    if (!nobody.Find() || ::geteuid() != 0) return;
     int ready[2], stop[2], result[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
     if (::pipe2(stop, O_CLOEXEC) != 0 || ::pipe2(result, O_CLOEXEC) != 0) return;
@@ -135,7 +133,7 @@ PryingNeighbour::PryingNeighbour(const std::string& folder) {
         ::close(ready[0]);
         ::close(stop[1]);
         ::close(result[0]);
-        Pry(folder.c_str(), uid, gid, ready[1], stop[0], result[1]);
+        Pry(folder.c_str(), nobody, ready[1], stop[0], result[1]);
     }
     ::close(ready[1]);
     ::close(stop[0]);
