@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <random>
 #include <utility>
 
 namespace {
@@ -124,16 +123,6 @@ void RemoteSession::Impl::RemoveFolderQuietly(const std::string& folder) {
     } catch (...) {
         // Already on a failing way, or done: a folder left behind goes with a later save.
     }
-}
-
-std::string RemoteSession::Impl::NameBeside(const std::string& path, const std::string& tag) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::string suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += letters[random() % (sizeof letters - 1)];
-    std::string parent = ParentOf(path);
-    return parent + "." + NameOf(path) + "." + tag + "-" + suffix;
 }
 
 std::string RemoteSession::Impl::ParentOf(const std::string& path) {

@@ -64,7 +64,6 @@ struct RemoteSession::Impl {
     // Removes an empty folder, if it can.
     void RemoveFolderQuietly(const std::string& folder);
     // A fresh name beside path: ".name.<tag>-XXXXXX".
-    static std::string NameBeside(const std::string& path, const std::string& tag);
     static std::string ParentOf(const std::string& path);
     static std::string NameOf(const std::string& path);
 

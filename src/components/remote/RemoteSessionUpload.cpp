@@ -263,7 +263,7 @@ void RemoteSession::Impl::Replace(const std::string& temporary, const std::strin
         throw Failure("Cannot save " + FullPath(path) + ": " + cause);
     // Some servers will not rename onto an existing file: move the old one aside, move the new one in, and
     // only then delete the old one.
-    std::string old = NameBeside(path, "penwick-old");
+    std::string old = TemporaryNames::Aside(path);
     code = requests.Run(requests.RenameCommands(path, old));
     bool movedAside = code == CURLE_OK;
     if (movedAside) code = requests.Run(requests.RenameCommands(temporary, path));

@@ -5,7 +5,6 @@
 
 #include <libssh2.h>
 #include <libssh2_sftp.h>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -48,17 +47,6 @@ inline std::string ParentOf(const std::string& path) {
 inline std::string NameOf(const std::string& path) {
     std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// ".name.penwick-<tag>XXXXXX" beside path: the old file, moved aside while a save replaces it in two
-// steps.
-inline std::string Beside(const std::string& path, const std::string& tag) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::string suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += letters[random() % (sizeof letters - 1)];
-    return ParentOf(path) + "." + NameOf(path) + ".penwick-" + tag + suffix;
 }
 
 }  // namespace SftpNames

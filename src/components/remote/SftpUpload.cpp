@@ -192,7 +192,7 @@ void SftpSession::Replace(const std::string& temporary, const std::string& path,
     }
     // The server will not rename onto an existing file: move the old one aside, move the new one in, and
     // only then delete the old one.
-    std::string old = SftpNames::Beside(path, "old-");
+    std::string old = TemporaryNames::Aside(path);
     bool movedAside = false;
     try {
         Run([&] {

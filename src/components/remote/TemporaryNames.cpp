@@ -26,6 +26,15 @@ std::string Beside(const std::string& path) {
     return path.substr(0, path.size() - NameOf(path).size()) + name;
 }
 
+std::string Aside(const std::string& path) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string name = "." + NameOf(path) + ".penwick-old-";
+    for (int i = 0; i < 6; ++i)
+        name += letters[random() % (sizeof letters - 1)];
+    return path.substr(0, path.size() - NameOf(path).size()) + name;
+}
+
 bool IsOurs(const std::string& name, const std::string& fileName) {
     const std::string start = "." + fileName + kTag;
     if (name.size() != start.size() + kRandomDigits || name.compare(0, start.size(), start) != 0)

@@ -15,6 +15,10 @@ constexpr int64_t kLeftoverAgeSeconds = 24 * 60 * 60;
 
 // A fresh temporary name for the file at path, in its folder.
 std::string Beside(const std::string& path);
+// A fresh name beside the file at path for the old file, moved aside while a save replaces it in two steps:
+// ".index.php.penwick-old-" and six random letters or digits. Never taken for a leftover: it may be the only
+// copy of the file.
+std::string Aside(const std::string& path);
 // Whether name is one Beside makes for a file called fileName.
 bool IsOurs(const std::string& name, const std::string& fileName);
 // Whether a listed entry is a temporary copy of fileName (or its folder) that a save left behind: ours, and
