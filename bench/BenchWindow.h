@@ -109,7 +109,7 @@ public:
     // Names path as a new tab's file and opens it as a user does (OpenIntoTab); answers whether the tab
     // shows the whole file.
     bool OpenInNewTab(const std::string& path, size_t bytes) {
-        mWindow->mnuNew_Click();
+        mWindow->Commands().Run("new-tab");
         TabRecord& record = mWindow->Tab(mWindow->TabCount());
         FileInfo info;
         info.SetFullPath(path);

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
             platform.said.clear();
             const double start = bench::NowMs();
-            w.Window().mnuToolsFindNext_Click();
+            w.Window().Commands().Run("find-next");
             const double end = found ? bench::NowMs() : platform.saidAt;
             longestGap = std::max(longestGap, paints.LongestGap(start, end));
             const long line =

@@ -14,7 +14,7 @@ namespace {
 
 // Opens path in a new tab and waits for the editor's paint; answers the tab.
 int32_t OpenInNewTab(bench::BenchWindow& w, const std::string& path, bool& read) {
-    w.Window().mnuNew_Click();
+    w.Window().Commands().Run("new-tab");
     const int32_t tab = w.Window().TabCount();
     read = w.GiveTabFile(tab, path);
     w.Paint();
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     });
     std::vector<double> ours;
     for (int round = 0; round < 3; ++round) {
-        w.Window().mnuNew_Click();
+        w.Window().Commands().Run("new-tab");
         const int32_t tab = w.Window().TabCount();
         paints = w.Paints();
         const double start = bench::NowMs();

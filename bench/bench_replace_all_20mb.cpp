@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     }
     frmPenwick2& window = w.Window();
     const std::string original(w.EditorBytes());
-    window.mnuToolsReplace_Click();
+    window.Commands().Run("replace");
     ReplaceBar& bar = *window.Inkwell1()->Replacer();
 
     const auto replaceAll = [&](const char* find, const char* replacement, bool regex) {

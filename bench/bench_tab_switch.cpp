@@ -29,7 +29,7 @@ std::string TabFile(int tab) {
 // Opens every file in a tab of its own, as a user with a whole site open has done.
 bool OpenTabs(bench::BenchWindow& w) {
     for (int tab = 1; tab <= kTabs; ++tab) {
-        if (tab > 1) w.Window().mnuNew_Click();
+        if (tab > 1) w.Window().Commands().Run("new-tab");
         if (w.Window().TabCount() != tab || !w.GiveTabFile(tab, TabFile(tab))) return false;
         w.Paint();
     }

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     const std::vector<double> reference = bench::TypeAtThreePlaces(w, kName);
     if (reference.empty() || !bench::TabTextFollowsEditor(w, 1, kName)) return 1;
 
-    w.Window().mnuNew_Click();
+    w.Window().Commands().Run("new-tab");
     const int32_t tab = w.Window().TabCount();
     if (!w.GiveTabFile(tab, big)) return 1;
     w.Paint();

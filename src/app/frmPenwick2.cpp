@@ -22,11 +22,9 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 
 #include <chrono>
@@ -44,8 +42,8 @@ frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, 
     setWindowTitle(QStringLiteral("Penwick"));
     setWindowIcon(AppIcon::Make());
     CreateControls();
-    CreateMenus();
-    AddKeyCommands();
+    mCommands = std::make_unique<CommandTable>(CommandContext{mPlatform, this, mInkwell}, CommandRows());
+    mCommands->Install(*this);
     ConnectEvents();
     Initialize();
     resize(Px(kInitialWidth), Px(kInitialHeight));
@@ -77,111 +75,7 @@ void frmPenwick2::CreateControls() {
     statusBar()->setFixedHeight(Px(kStatusHeight));
 }
 
-QAction* frmPenwick2::Menu(const char* name) const {
-    return findChild<QAction*>(QString::fromLatin1(name));
-}
-
-template <class... A> void frmPenwick2::On(QAction* action, void (frmPenwick2::*handler)(A...)) {
-    connect(action, &QAction::triggered, this,
-            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-}
-
-void frmPenwick2::CreateMenus() {
-    struct Item {
-        const char* parent;
-        const char* name;
-        const char* caption;
-        QKeySequence shortcut;
-        bool shown;
-    };
-    // The menu tree, in order. Hidden items exist and run their commands; the program never shows them.
-    const Item items[] = {
-        {nullptr, "mnuFile", "&File", {}, true},
-        {"mnuFile", "mnuOpen", "Open", {}, true},
-        {"mnuOpen", "mnuOpenFromFTP", "Open From FTP", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), true},
-        {"mnuOpen", "mnuOpenNetwork", "Open From Network", QKeySequence(Qt::CTRL | Qt::Key_O), true},
-        {"mnuFile", "mnuOpenGroup", "Open Group", {}, false},
-        {"mnuFile", "mnuSaveAsGroup", "Save Group As...", {}, false},
-        {"mnuFile", "mnusep1", "-", {}, true},
-        {"mnuFile", "mnuNew", "New Tab", QKeySequence(Qt::CTRL | Qt::Key_N), true},
-        {"mnuFile", "mnuSave", "Save Tab", QKeySequence(Qt::CTRL | Qt::Key_S), true},
-        {"mnuFile", "mnuSaveAs", "Save Tab as...", {}, true},
-        {"mnuFile", "mnuSaveAll", "Save All Tabs", {}, true},
-        {"mnuFile", "mnusep2", "-", {}, true},
-        // Last, so that the items above keep their places for the keys that reach them.
-        {"mnuFile", "mnuRecent", "&Recent", {}, true},
-        {"mnuFile", "mnuClose", "Close Tab", {}, false},
-        {nullptr, "mnuTools", "&Tools", {}, true},
-        {"mnuTools", "mnuCommandPalette", "Command Palette...",
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), true},
-        {"mnuTools", "mnuColorWords", "Refresh Colors", {}, false},
-        {"mnuTools", "mnuToolsFind", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), false},
-        {"mnuTools", "mnuToolsFindNext", "Find Next", QKeySequence(Qt::Key_F3), false},
-        {"mnuTools", "mnuToolsReplace", "Replace", QKeySequence(Qt::CTRL | Qt::Key_H), false},
-        {"mnuTools", "mnuToolsUploadPortal", "Upload Portal", {}, true},
-        {"mnuTools", "mnuErrorsPane", "Errors Pane", QKeySequence(Qt::Key_F8), true},
-        {"mnuTools", "mnuCodeLibrary", "Code Library", {}, false},
-        {"mnuTools", "mnuPHPErrors", "PHP Error_Log", QKeySequence(Qt::CTRL | Qt::Key_E), false},
-        {"mnuTools", "mnuFixEOR", "Echo Tabs", {}, false},
-        {"mnuTools", "mnuGotoLine", "&Goto Line", QKeySequence(Qt::CTRL | Qt::Key_G), false},
-        {nullptr, "mnuHelp", "&Help", {}, true},
-        {"mnuHelp", "mnuAbout", "About", {}, true},
-        {"mnuHelp", "mnuHelpParsePHPDocumentation", "ParsePHPDocumentation", {}, false},
-        {"mnuHelp", "mnuExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
-    };
-    QHash<QString, QMenu*> menus;
-    for (const Item& item : items) {
-        QMenu* parent = item.parent ? menus.value(QString::fromLatin1(item.parent)) : nullptr;
-        const QString name = QString::fromLatin1(item.name);
-        const bool isMenu =
-            !item.parent || name == QLatin1String("mnuOpen") || name == QLatin1String("mnuRecent");
-        QAction* action = nullptr;
-        if (isMenu) {
-            QMenu* menu = parent ? parent->addMenu(QString::fromUtf8(item.caption))
-                                 : menuBar()->addMenu(QString::fromUtf8(item.caption));
-            menus.insert(QString::fromLatin1(item.name), menu);
-            action = menu->menuAction();
-        } else if (QString::fromLatin1(item.caption) == QLatin1String("-")) {
-            action = parent->addSeparator();
-        } else {
-            action = parent->addAction(QString::fromUtf8(item.caption));
-            action->setShortcut(item.shortcut);
-            // A hidden item's shortcut still reaches its command, through a shortcut of the window.
-            if (!item.shown && !item.shortcut.isEmpty()) {
-                auto* key = new QShortcut(item.shortcut, this);
-                connect(key, &QShortcut::activated, action, &QAction::trigger);
-            }
-        }
-        action->setObjectName(QString::fromLatin1(item.name));
-        action->setVisible(item.shown);
-    }
-}
-
 void frmPenwick2::ConnectEvents() {
-    On(Menu("mnuNew"), &frmPenwick2::mnuNew_Click);
-    On(Menu("mnuOpenNetwork"), &frmPenwick2::mnuOpenNetwork_Click);
-    On(Menu("mnuOpenFromFTP"), &frmPenwick2::mnuOpenFromFTP_Click);
-    On(Menu("mnuClose"), &frmPenwick2::mnuClose_Click);
-    On(Menu("mnuExit"), &frmPenwick2::mnuExit_Click);
-    On(Menu("mnuAbout"), &frmPenwick2::mnuAbout_Click);
-    On(Menu("mnuToolsFind"), &frmPenwick2::mnuToolsFind_Click);
-    On(Menu("mnuToolsFindNext"), &frmPenwick2::mnuToolsFindNext_Click);
-    On(Menu("mnuToolsReplace"), &frmPenwick2::mnuToolsReplace_Click);
-    On(Menu("mnuGotoLine"), &frmPenwick2::mnuGotoLine_Click);
-    On(Menu("mnuFixEOR"), &frmPenwick2::mnuFixEOR_Click);
-    On(Menu("mnuColorWords"), &frmPenwick2::mnuColorWords_Click);
-    On(Menu("mnuSave"), &frmPenwick2::mnuSave_Click);
-    On(Menu("mnuSaveAs"), &frmPenwick2::mnuSaveAs_Click);
-    On(Menu("mnuSaveAll"), &frmPenwick2::mnuSaveAll_Click);
-    On(Menu("mnuOpenGroup"), &frmPenwick2::mnuOpenGroup_Click);
-    On(Menu("mnuSaveAsGroup"), &frmPenwick2::mnuSaveAsGroup_Click);
-    On(Menu("mnuToolsUploadPortal"), &frmPenwick2::mnuToolsUploadPortal_Click);
-    On(Menu("mnuPHPErrors"), &frmPenwick2::mnuPHPErrors_Click);
-    On(Menu("mnuHelpParsePHPDocumentation"), &frmPenwick2::mnuHelpParsePHPDocumentation_Click);
-    On(Menu("mnuCodeLibrary"), &frmPenwick2::mnuCodeLibrary_Click);
-    On(Menu("mnuCommandPalette"), &frmPenwick2::mnuCommandPalette_Click);
-    On(Menu("mnuErrorsPane"), &frmPenwick2::mnuErrorsPane_Click);
-
     // The strip and the editor fill arguments by reference, so their signals are answered at once.
     connect(mTabsStrip, &Tabs::TabSelected, this,
             [this](int t) { Guarded([=, this] { Tabs1_TabSelected(t); }); });
@@ -217,38 +111,6 @@ void frmPenwick2::ConnectEvents() {
     connect(mInkwell, &Inkwell::ErrorsPaneClosed, this, [this] {
         if (mErrorLogWatch) mErrorLogWatch->Stop();
     });
-}
-
-QAction* frmPenwick2::AddKeyCommand(const char* name, const char* caption, const QList<QKeySequence>& keys,
-                                    const std::function<void()>& run) {
-    auto* action = new QAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcuts(keys);
-    addAction(action);  // a window's action answers its keys wherever the focus is in the window
-    connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
-    mKeyCommands << action;
-    return action;
-}
-
-void frmPenwick2::AddKeyCommands() {
-    AddKeyCommand("keyCloseCurrentTab", "Close Current Tab", {QKeySequence(Qt::CTRL | Qt::Key_W)},
-                  [this] { CloseTab(mCurrentTab, false); });
-    // The next and previous tab, wrapping round.
-    auto step = [this](int by) {
-        if (mTabCount == 0) return;
-        SwitchToTab((mCurrentTab - 1 + by + mTabCount) % mTabCount + 1);
-        NoticeDiskChange(mCurrentTab, true);
-    };
-    AddKeyCommand("keyNextTab", "Next Tab",
-                  {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
-                  [=] { step(1); });
-    // Shift turns Tab into Backtab on some keyboards and not on others: both mean the previous tab.
-    AddKeyCommand("keyPreviousTab", "Previous Tab",
-                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
-                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
-                  [=] { step(-1); });
-    AddKeyCommand("keyPhpManualPage", "PHP Manual Page", {QKeySequence(Qt::Key_F1)},
-                  [this] { keyPhpManualPage_Press(); });
 }
 
 void frmPenwick2::Guarded(const std::function<void()>& handler) {

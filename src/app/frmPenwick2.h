@@ -5,6 +5,7 @@
 #include "app/AppEnvironment.h"
 #include "app/MainLayout.h"
 #include "app/TabRecord.h"
+#include "commands/CommandTable.h"
 #include "components/launch/LaunchTarget.h"
 #include "components/session/RecentFiles.h"
 #include "components/session/SessionRecord.h"
@@ -68,7 +69,8 @@ public:
     Platform& GetPlatform() const { return mPlatform; }
     // A fresh file link, as every tab gets one.
     std::shared_ptr<FileLink> NewFileLink();
-    QAction* Menu(const char* name) const;
+    // The window's commands, by id: its menus, its items and its key commands (app/MainWindowCommands.cpp).
+    CommandTable& Commands() const { return *mCommands; }
     // Converts between twips and this window's pixels.
     int Px(float twips) const { return TwipsToPixels(*this, twips); }
     float Twips(int pixels) const { return PixelsToTwips(*this, pixels); }
@@ -204,13 +206,10 @@ private:
     void Load();
     void Unload();
     void CreateControls();
-    void CreateMenus();
+    std::vector<CommandRow> CommandRows();
     void ConnectEvents();
-    // The window's own key commands, which no menu item carries: Close Current Tab, Next and Previous Tab,
-    // PHP Manual Page.
-    void AddKeyCommands();
-    QAction* AddKeyCommand(const char* name, const char* caption, const QList<QKeySequence>& keys,
-                           const std::function<void()>& run);
+    // Shows the tab by tabs after the current one (before it, when by is negative), wrapping round.
+    void StepTab(int by);
     void Form_Resize();
     void SetStatusText(const QString& text);
     // What the status bar says of a tab shown: its file, then what the tab has to tell of it (a recovery,
@@ -237,7 +236,6 @@ private:
     QString SaveQuestion(int32_t n);
     // How questions name tab n: its file's name, or "untitled (tab n)".
     std::string TabName(int32_t n);
-    template <class... A> void On(QAction* action, void (frmPenwick2::*handler)(A...));
     void OpenJournal();
     TabIdentity IdentityOf(const TabRecord& r) const;
     JournalBase BaseOf(const TabRecord& r) const;
@@ -296,7 +294,7 @@ private:
     bool mRecoveryWaiting = false;   // the journal's recovery comes once the session's tabs are open
     RecentFiles mRecent;
     MainLayout mLastLayout;
-    QList<QAction*> mKeyCommands;
+    std::unique_ptr<CommandTable> mCommands;
     FileInfo mInfoBeforeOpen;  // what the current tab named before the server open dialog
 
     QWidget* mClientArea = nullptr;

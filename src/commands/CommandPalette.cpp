@@ -1,49 +1,16 @@
 #include "commands/CommandPalette.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 enum Column { CaptionColumn, WhereColumn, KeysColumn };
-
-QString Plain(QString caption) {
-    caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    return caption;
-}
-
-void CollectMenu(const QMenu* menu, const QString& where, const QStringList& leftOut,
-                 std::vector<PaletteCommand>& out) {
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator() || leftOut.contains(action->objectName())) continue;
-        if (action->menu()) {
-            CollectMenu(action->menu(), where + QStringLiteral(" › ") + Plain(action->text()), leftOut, out);
-            continue;
-        }
-        out.push_back(
-            {Plain(action->text()), where, action->shortcut().toString(QKeySequence::NativeText), action});
-    }
-}
 }  // namespace
-
-std::vector<PaletteCommand> CommandPalette::Collect(const QMenuBar* bar, const QList<QAction*>& extra,
-                                                    const QStringList& leftOut) {
-    std::vector<PaletteCommand> out;
-    for (QAction* top : bar->actions())
-        if (top->menu()) CollectMenu(top->menu(), Plain(top->text()), leftOut, out);
-    for (QAction* action : extra)
-        if (!leftOut.contains(action->objectName()))
-            out.push_back({Plain(action->text()), QString(),
-                           action->shortcut().toString(QKeySequence::NativeText), action});
-    return out;
-}
 
 bool CommandPalette::Matches(const QString& query, const QString& text) {
     const QStringList words = query.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -95,7 +62,7 @@ void CommandPalette::Filter(const QString& query) {
 void CommandPalette::Choose() {
     QTreeWidgetItem* item = mList->currentItem();
     if (!item || item->isHidden()) return;
-    mChosen = mCommands[static_cast<size_t>(mList->indexOfTopLevelItem(item))].action;
+    mChosen = &mCommands[static_cast<size_t>(mList->indexOfTopLevelItem(item))];
     accept();
 }
 

@@ -5,33 +5,28 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
-class QAction;
 class QLineEdit;
-class QMenuBar;
 class QTreeWidget;
 
 struct PaletteCommand {
     QString caption;  // "Open From FTP"
     QString where;    // "File › Open"; empty for a command that only has keys
     QString keys;     // "Ctrl+Shift+O"
-    QAction* action = nullptr;
+    std::function<void()> run;
 };
 
 class CommandPalette : public QDialog {
 public:
     CommandPalette(std::vector<PaletteCommand> commands, QWidget* owner);
 
-    // The commands of a menu bar, hidden items included, in menu order; then the window's own key
-    // commands (extra). Items whose object names are in leftOut are not listed.
-    static std::vector<PaletteCommand> Collect(const QMenuBar* bar, const QList<QAction*>& extra,
-                                               const QStringList& leftOut);
     // Whether every word of query occurs in text, ignoring case.
     static bool Matches(const QString& query, const QString& text);
 
-    // The command chosen once the palette was accepted.
-    QAction* Chosen() const { return mChosen; }
+    // The command chosen once the palette was accepted; none before.
+    const PaletteCommand* Chosen() const { return mChosen; }
     QLineEdit* Query() const { return mQuery; }
     QTreeWidget* List() const { return mList; }
     // The captions of the rows shown now, in order.
@@ -47,5 +42,5 @@ private:
     std::vector<PaletteCommand> mCommands;
     QLineEdit* mQuery;
     QTreeWidget* mList;
-    QAction* mChosen = nullptr;
+    const PaletteCommand* mChosen = nullptr;
 };

@@ -23,7 +23,7 @@ QString MenuText(const std::string& text) {
 }  // namespace
 
 QMenu* frmPenwick2::RecentMenu() const {
-    return Menu("mnuRecent")->menu();
+    return mCommands->Menu("recent");
 }
 
 RememberedFile frmPenwick2::Remember(const FileInfo& info) const {

@@ -28,7 +28,7 @@ protected:
             look(*palette);
             if (palette->isVisible()) QTest::keyClick(palette->Query(), Qt::Key_Escape);
         });
-        window->Menu("mnuCommandPalette")->trigger();
+        window->Commands().Run("command-palette");
         QCoreApplication::processEvents();
     }
 };

@@ -23,7 +23,7 @@ protected:
     std::string Open(const std::string& name, const std::string& bytes) {
         const std::string path = WriteFile(name, bytes);
         platform.AnswerFileDialog(QString::fromStdString(path));
-        window->Menu("mnuOpenNetwork")->trigger();
+        window->Commands().Run("open-from-network");
         return path;
     }
     // The user works in another program for a while, then comes back to Penwick.
@@ -37,7 +37,7 @@ protected:
         QCoreApplication::processEvents();
     }
     void Save() {
-        window->Menu("mnuSave")->trigger();
+        window->Commands().Run("save");
         QCoreApplication::processEvents();
     }
     QString Shown() const { return window->Inkwell1()->Editor()->text(); }

@@ -34,13 +34,13 @@ protected:
 
 TEST_F(EditorCommands, FindAsksThenShowsTheFirstOccurrence) {
     platform.AnswerInputBox("line 7 ");
-    window->Menu("mnuToolsFind")->trigger();
+    window->Commands().Run("find");
     ASSERT_EQ(platform.inputs.size(), 1u);
     EXPECT_EQ(platform.inputs[0].prompt, QStringLiteral("Text to find?"));
     EXPECT_EQ(platform.inputs[0].title, QString());
     EXPECT_EQ(window->Inkwell1()->SearchText(), QStringLiteral("line 7 "));
     EXPECT_EQ(CaretLine(), 7);
-    window->Menu("mnuToolsFindNext")->trigger();  // asks nothing, wraps round to the same line
+    window->Commands().Run("find-next");  // asks nothing, wraps round to the same line
     EXPECT_EQ(platform.inputs.size(), 1u);
     EXPECT_EQ(CaretLine(), 7);
 }
@@ -49,11 +49,11 @@ TEST_F(EditorCommands, FindWithNothingOrBlanks) {
     window->Inkwell1()->SetSearchText("needle");
     platform.AnswerInputBox("", false);  // cancelled
     platform.AnswerInputBox("");         // left empty
-    window->mnuToolsFind_Click();
-    window->mnuToolsFind_Click();
+    window->Commands().Run("find");
+    window->Commands().Run("find");
     EXPECT_EQ(window->Inkwell1()->SearchText(), QStringLiteral("needle"));
     platform.AnswerInputBox("   ");
-    window->mnuToolsFind_Click();
+    window->Commands().Run("find");
     EXPECT_EQ(window->Inkwell1()->SearchText(), QStringLiteral("   "));
 }
 
@@ -64,7 +64,7 @@ TEST_F(EditorCommands, GotoLineReadsTheLeadingNumberAndClamps) {
     } cases[] = {{"12", 12}, {"30 please", 30}, {"999", 51}, {"x", 1}};
     for (const Case& c : cases) {
         platform.AnswerInputBox(c.answer);
-        window->mnuGotoLine_Click();
+        window->Commands().Run("goto-line");
         EXPECT_EQ(CaretLine(), c.line) << c.answer.toStdString();
     }
     EXPECT_EQ(platform.inputs.back().prompt, QStringLiteral("What line number would you like to goto?"));
@@ -93,7 +93,7 @@ TEST_F(EditorCommands, CtrlHInTheTextOpensTheReplaceBar) {
     window->Inkwell1()->SetSearchText("needle");
 
     // A hidden item, as Find is; the editor must not take its key for itself (as a backspace, say).
-    EXPECT_FALSE(window->Menu("mnuToolsReplace")->isVisible());
+    EXPECT_FALSE(window->Commands().Action("replace")->isVisible());
     QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
     ReplaceBar* bar = window->Inkwell1()->Replacer();
     ASSERT_TRUE(bar->isVisible());
@@ -116,8 +116,8 @@ TEST_F(EditorCommands, CtrlHInTheTextOpensTheReplaceBar) {
 TEST_F(EditorCommands, EchoTabsAndRefreshColorsChangeNothing) {
     Type("x");
     const std::string before = window->Tab(1).Document->Content().Text();
-    window->Menu("mnuFixEOR")->trigger();
-    window->Menu("mnuColorWords")->trigger();
+    window->Commands().Run("echo-tabs");
+    window->Commands().Run("refresh-colors");
     EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
     EXPECT_TRUE(platform.boxes.empty());
 }
@@ -151,13 +151,13 @@ protected:
 
 TEST_F(LongFind, FindsOnTheLastLineAndSaysWhenAWordIsMissing) {
     platform.AnswerInputBox("needle");
-    window->mnuToolsFind_Click();
+    window->Commands().Run("find");
     EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
     EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND), Needle() + 6);
     EXPECT_EQ(labels, std::vector<std::string>{"Finding \"needle\""});
 
     platform.AnswerInputBox("zebra");
-    window->mnuToolsFind_Click();
+    window->Commands().Run("find");
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text, QStringLiteral("Cannot find \"zebra\"."));
     EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
@@ -169,20 +169,20 @@ TEST_F(LongFind, CancelStopsTheSearchWithoutAWordAndLeavesTheCaret) {
     editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 5, 10);
     cancel = true;
     platform.AnswerInputBox("needle");
-    window->mnuToolsFind_Click();
+    window->Commands().Run("find");
     EXPECT_EQ(labels.size(), 1u);
     EXPECT_TRUE(platform.boxes.empty()) << "cancelled is not missing";
     EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), 5);
     EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONEND), 10);
 
     cancel = false;  // F3 searches again, all the way
-    window->Menu("mnuToolsFindNext")->trigger();
+    window->Commands().Run("find-next");
     EXPECT_EQ(Selected(QsciScintillaBase::SCI_GETSELECTIONSTART), Needle());
     EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(LongFind, TheReplaceBarSearchesThroughTheRunnerAndCancelChangesNothing) {
-    window->mnuToolsReplace_Click();
+    window->Commands().Run("replace");
     ReplaceBar* bar = window->Inkwell1()->Replacer();
     const std::string before = window->Tab(1).Document->Content().Text();
     long lines = 0;

@@ -33,7 +33,7 @@ TEST_F(JournalRecovery, ChangedTabsComeBackChangedAndTheirFilesAreNotTouched) {
     GiveTabFile(1, one);
     QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_End);
     Type("!");
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     Type("fresh text");
     QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_Return);
     Type("second line");
@@ -98,7 +98,7 @@ TEST_F(JournalRecovery, SavingOrDiscardingDropsTheJournal) {
     EXPECT_EQ(ReadFile(one), "saved one\n");
     EXPECT_EQ(JournalFiles(), 0);
 
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     Type("thrown away");
     window->Journal()->Flush();
     EXPECT_EQ(JournalFiles(), 1);

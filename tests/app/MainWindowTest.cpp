@@ -81,40 +81,32 @@ TEST_F(MainWindow, StartsWithOrWithoutAStyleFileAndSurvivesABadOne) {
 
 TEST_F(MainWindow, MenusHaveTheirItemsInOrderAndHideTheHiddenOnes) {
     Start();
-    const char* hidden[] = {"mnuOpenGroup",
-                            "mnuSaveAsGroup",
-                            "mnuClose",
-                            "mnuColorWords",
-                            "mnuToolsFind",
-                            "mnuToolsFindNext",
-                            "mnuCodeLibrary",
-                            "mnuPHPErrors",
-                            "mnuFixEOR",
-                            "mnuGotoLine",
-                            "mnuHelpParsePHPDocumentation"};
-    for (const char* name : hidden) {
-        ASSERT_NE(window->Menu(name), nullptr) << name;
-        EXPECT_FALSE(window->Menu(name)->isVisible()) << name;
+    const char* hidden[] = {"open-group", "save-group-as", "close-all-tabs",         "refresh-colors",
+                            "find",       "find-next",     "code-library",           "php-error-log",
+                            "echo-tabs",  "goto-line",     "parse-php-documentation"};
+    for (const char* id : hidden) {
+        ASSERT_NE(window->Commands().Action(id), nullptr) << id;
+        EXPECT_FALSE(window->Commands().Action(id)->isVisible()) << id;
     }
     QStringList top;
     for (QAction* a : window->menuBar()->actions())
         top << a->text();
     EXPECT_EQ(top, (QStringList{"&File", "&Tools", "&Help"}));
     QStringList help;
-    for (QAction* a : window->Menu("mnuHelp")->menu()->actions())
-        help << a->objectName();
-    EXPECT_EQ(help, (QStringList{"mnuAbout", "mnuHelpParsePHPDocumentation", "mnuExit"}));
+    for (QAction* a : window->Commands().Menu("help")->actions())
+        help << a->text();
+    EXPECT_EQ(help, (QStringList{"About", "ParsePHPDocumentation", "Exit"}));
     const std::pair<const char*, QKeySequence> keys[] = {
-        {"mnuSave", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"mnuNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {"mnuOpenNetwork", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {"mnuOpenFromFTP", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
-        {"mnuExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {"mnuCommandPalette", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
-        {"mnuErrorsPane", QKeySequence(Qt::Key_F8)},
+        {"save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"new-tab", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"open-from-network", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"open-from-server", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {"exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"command-palette", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        {"errors-pane", QKeySequence(Qt::Key_F8)},
     };
-    for (const auto& [name, key] : keys)
-        EXPECT_EQ(window->Menu(name)->shortcut(), key) << name;
+    for (const auto& [id, key] : keys)
+        EXPECT_EQ(window->Commands().Action(id)->shortcut(), key) << id;
 }
 
 TEST_F(MainWindow, ExitAsksAboutEachChangedTabLastFirst) {
@@ -123,13 +115,13 @@ TEST_F(MainWindow, ExitAsksAboutEachChangedTabLastFirst) {
     const std::string two = WriteFile("two.txt", "two\n");
     GiveTabFile(1, one);
     Type("A");
-    window->mnuNew_Click();  // tab 2: unchanged, no question
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");  // tab 2: unchanged, no question
+    window->Commands().Run("new-tab");
     GiveTabFile(3, two);
     Type("C");
     platform.AnswerMsgBox(MsgAnswer::No);   // tab 3
     platform.AnswerMsgBox(MsgAnswer::Yes);  // tab 1
-    window->Menu("mnuExit")->trigger();
+    window->Commands().Run("exit");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(ReadFile(two), "two\n");

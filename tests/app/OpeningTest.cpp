@@ -34,7 +34,7 @@ protected:
 TEST_F(Opening, OpenFromNetworkOpensTheChosenFileInANewTab) {
     const std::string path = WriteFile("notes.txt", "first\r\nsecond\r\n");
     platform.AnswerFileDialog(QString::fromStdString(path));
-    window->Menu("mnuOpenNetwork")->trigger();
+    window->Commands().Run("open-from-network");
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
     EXPECT_TRUE(platform.fileDialogs[0].filter.startsWith(QStringLiteral("Web files|*.php;*.html;")));
     EXPECT_TRUE(platform.fileDialogs[0].fileName.isEmpty());  // a tab without a file: no folder to offer
@@ -48,7 +48,7 @@ TEST_F(Opening, OpenFromNetworkOpensTheChosenFileInANewTab) {
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
 
     platform.AnswerFileDialog("");  // cancelled: nothing happens
-    window->Menu("mnuOpenNetwork")->trigger();
+    window->Commands().Run("open-from-network");
     EXPECT_EQ(window->TabCount(), 2);
     EXPECT_EQ(platform.fileDialogs[1].fileName, dir.path() + u'/');  // where the shown tab's file is
 }
@@ -74,7 +74,7 @@ TEST_F(Opening, DroppedFilesOpenInATabEachTheLastCurrent) {
 
 TEST_F(Opening, AMissingLocalFileOpensEmptyAndUnchanged) {
     platform.AnswerFileDialog(dir.filePath("gone.txt"));
-    window->mnuOpenNetwork_Click();
+    window->Commands().Run("open-from-network");
     EXPECT_EQ(window->TabCount(), 2);
     EXPECT_EQ(ShownText(), QString());
     EXPECT_EQ(window->Tab(2).Modified, No);
@@ -93,7 +93,7 @@ TEST_F(Opening, AFileThatCannotBeReadIsReportedAndOpensNothing) {
             emit window->Inkwell1()->DataDropped(&data, 0, 0, 0, 0, 0);
         } else {
             platform.AnswerFileDialog(folder);
-            window->mnuOpenNetwork_Click();
+            window->Commands().Run("open-from-network");
         }
         ASSERT_EQ(platform.boxes.size(), 1u);
         EXPECT_TRUE(platform.boxes[0].text.contains(QStringLiteral("Is a directory")));
@@ -116,7 +116,7 @@ TEST_F(Opening, AFileOpenAlreadyIsShownInItsTabNotOpenedTwice) {
         {"Open From Network",
          [&](const std::string& p) {
              platform.AnswerFileDialog(QString::fromStdString(p));
-             window->mnuOpenNetwork_Click();
+             window->Commands().Run("open-from-network");
          }},
         {"dropped",
          [&](const std::string& p) {
@@ -132,7 +132,7 @@ TEST_F(Opening, AFileOpenAlreadyIsShownInItsTabNotOpenedTwice) {
          }},
     };
     platform.AnswerFileDialog(QString::fromStdString(path));
-    window->mnuOpenNetwork_Click();
+    window->Commands().Run("open-from-network");
     ASSERT_EQ(window->TabCount(), 2);
     Type("edited ");
     for (const auto& [way, open] : ways)
@@ -298,7 +298,7 @@ protected:
 
 TEST_F(OpeningLarge, ShowsTheWholeFileUnchangedAndEditable) {
     platform.AnswerFileDialog(QString::fromStdString(big));
-    window->mnuOpenNetwork_Click();
+    window->Commands().Run("open-from-network");
     EXPECT_EQ(ShownText(), bigText);
     EXPECT_EQ(window->Tab(2).Modified, No);
     EXPECT_FALSE(Editor()->isUndoAvailable()) << "opening is no edit";
@@ -313,7 +313,7 @@ TEST_F(OpeningLarge, ShowsTheWholeFileUnchangedAndEditable) {
 // about it, and the tab keeps the text and the file it had.
 TEST_F(OpeningLarge, CancelLeavesTheTabAsItWas) {
     platform.AnswerFileDialog(QString::fromStdString(big));
-    window->mnuOpenNetwork_Click();  // counts the reports of a whole open
+    window->Commands().Run("open-from-network");  // counts the reports of a whole open
     const int whole = reports;
     ASSERT_GT(whole, 1);
     const std::string small = WriteFile("small.php", "<?php echo 1;\n");

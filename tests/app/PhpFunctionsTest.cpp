@@ -51,7 +51,7 @@ protected:
     // Opens a file of this text in a new tab, the caret at its end.
     void OpenTab(const std::string& name, const std::string& text) {
         platform.AnswerFileDialog(QString::fromStdString(WriteFile(name, text)));
-        window->Menu("mnuOpenNetwork")->trigger();
+        window->Commands().Run("open-from-network");
         Editor()->SendScintilla(Sci::SCI_DOCUMENTEND);
         Editor()->setFocus();
     }
@@ -136,7 +136,7 @@ TEST_F(PhpFunctions, F1OpensTheManualPageOfAKnownFunctionOnly) {
               "Cannot open https://www.php.net/manual/en/function.strlen.php in a browser");
 
     // The command palette lists the command with its key.
-    QAction* command = window->findChild<QAction*>("keyPhpManualPage");
+    QAction* command = window->Commands().Action("php-manual-page");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->text(), "PHP Manual Page");
     EXPECT_EQ(command->shortcut(), QKeySequence(Qt::Key_F1));

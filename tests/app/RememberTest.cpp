@@ -31,13 +31,13 @@ protected:
         QCoreApplication::processEvents();
     }
     void Exit() {
-        window->Menu("mnuExit")->trigger();
+        window->Commands().Run("exit");
         ASSERT_FALSE(window->isVisible());
         window.reset();
     }
     void Open(const std::string& path) {
         platform.AnswerFileDialog(QString::fromStdString(path));
-        window->Menu("mnuOpenNetwork")->trigger();
+        window->Commands().Run("open-from-network");
     }
     QsciScintilla* Editor() const { return window->Inkwell1()->Editor(); }
     std::pair<int, int> Caret() const {
@@ -70,7 +70,7 @@ TEST_F(Remember, TheTabsOfACleanExitComeBackInOrderWithCaretScrollAndCurrentTab)
     Editor()->setFirstVisibleLine(120);
     Open(c);
     Editor()->setCursorPosition(0, 4);  // after two characters of two bytes each
-    window->mnuNew_Click();             // an untitled tab is not part of the session
+    window->Commands().Run("new-tab");  // an untitled tab is not part of the session
     Type("not kept here");
     window->SwitchToTab(3);
     platform.AnswerMsgBox(MsgAnswer::No);
@@ -147,7 +147,7 @@ TEST_F(Remember, RestoreSessionOffOpensNothing) {
 TEST_F(Remember, RecentFilesAreNewestFirstOnceEachAndAGoneOneIsReportedAndDropped) {
     const std::string a = WriteFile("a&b.txt", "a\n"), b = WriteFile("b.txt", "b\n");
     Start();
-    EXPECT_FALSE(window->Menu("mnuRecent")->isEnabled());
+    EXPECT_FALSE(window->Commands().Action("recent")->isEnabled());
     Open(a);
     Open(b);
     Open(a);
@@ -155,7 +155,7 @@ TEST_F(Remember, RecentFilesAreNewestFirstOnceEachAndAGoneOneIsReportedAndDroppe
     const std::string saved = dir.filePath(QStringLiteral("saved.txt")).toStdString();
     platform.AnswerChoice(0);  // on this computer
     platform.AnswerFileDialog(QString::fromStdString(saved));
-    window->Menu("mnuSaveAs")->trigger();
+    window->Commands().Run("save-as");
     ASSERT_TRUE(std::filesystem::exists(saved));
     const QStringList expected = {"&1  " + QString::fromStdString(saved),
                                   "&2  " + QString::fromStdString(a).replace("&", "&&"),

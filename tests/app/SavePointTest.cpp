@@ -73,7 +73,7 @@ TEST_F(SavePoint, UndoStopsAtTheSaveAndTheDotFollowsTheSavedTextBothWays) {
     EXPECT_EQ(ReadFile(path), "abc");
 
     // A new tab's saved text is its empty start.
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     Type("draft");
     EXPECT_TRUE(Changed(2));
     Undo();
@@ -88,10 +88,10 @@ TEST_F(SavePoint, SavesOfTabsNotShownStopUndoThereToo) {
     const std::string two = WriteFile("two.txt", "2\n");
     GiveTabFile(1, one);
     Type("a");
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     GiveTabFile(2, two);
     Type("b");
-    window->Menu("mnuSaveAll")->trigger();
+    window->Commands().Run("save-all");
     ASSERT_EQ(ReadFile(one), "a1\n");
 
     window->SwitchToTab(1);  // its save point was marked while another tab was shown
@@ -123,9 +123,9 @@ TEST_F(SavePoint, ARecoveredTabUndoesBackToTheTextOnDiskAndNoFurther) {
     GiveTabFile(1, kept);
     QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_Down);
     Type("new ");
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     Type("untitled text");
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     GiveTabFile(3, moved);
     window->Tab(3).File->RememberStamp(window->Tab(3).File->GetFileInfo(), *FileLink::LocalStamp(moved));
     Type("mine ");

@@ -20,7 +20,7 @@ protected:
         one = WriteFile("one.txt", "one\n");
         GiveTabFile(1, one);
         Type("edited ");
-        window->mnuNew_Click();
+        window->Commands().Run("new-tab");
         GiveTabFile(2, WriteFile("two.txt", "two\n"));
     }
     QString ShownText() const { return window->Inkwell1()->Editor()->text(); }
@@ -43,8 +43,8 @@ TEST_F(SaveQuestion, YesNoAndCancelAtEveryPlaceATabsTextWouldBeDropped) {
              window->SwitchToTab(1);
              PressCtrlW();
          }},
-        {"Close Tab", 0, [this] { window->Menu("mnuClose")->trigger(); }},
-        {"Exit", -1, [this] { window->Menu("mnuExit")->trigger(); }},
+        {"Close Tab", 0, [this] { window->Commands().Run("close-all-tabs"); }},
+        {"Exit", -1, [this] { window->Commands().Run("exit"); }},
         {"the window's close box", -1, [this] { window->close(); }},
     };
     for (const Place& place : places) {
@@ -90,7 +90,7 @@ TEST_F(SaveQuestion, CancelAtTheSecondOfTwoQuestionsAtExitKeepsBothTabs) {
     platform.onQuestion = [&](const QString&) { shown << window->CurrentTab(); };
     platform.AnswerMsgBox(MsgAnswer::No);
     platform.AnswerMsgBox(MsgAnswer::Cancel);
-    window->Menu("mnuExit")->trigger();
+    window->Commands().Run("exit");
     EXPECT_EQ(shown, (QList<int>{2, 1}));  // the last first, each shown while asked about
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->TabCount(), 2);

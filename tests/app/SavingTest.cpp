@@ -20,7 +20,7 @@ protected:
     // Tab n shows file name's bytes; answers its path.
     std::string TabOnFile(int32_t n, const std::string& name, const std::string& bytes) {
         while (window->TabCount() < n)
-            window->mnuNew_Click();
+            window->Commands().Run("new-tab");
         const std::string path = WriteFile(name, bytes);
         GiveTabFile(n, path);
         return path;
@@ -36,7 +36,7 @@ TEST_F(Saving, SaveTabWritesTheEditedTextAndAnUnchangedTabAgain) {
     const std::string path = TabOnFile(1, "page.txt", "one\r\ntwo\r\n");
     Type("new ");
     EXPECT_TRUE(MarkedChanged(1));
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     EXPECT_EQ(ReadFile(path), "new one\r\ntwo\r\n");
     EXPECT_FALSE(MarkedChanged(1));
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
@@ -44,7 +44,7 @@ TEST_F(Saving, SaveTabWritesTheEditedTextAndAnUnchangedTabAgain) {
     EXPECT_TRUE(platform.boxes.empty());
     WriteFile("page.txt", "changed by someone else");
     platform.AnswerMsgBox(MsgAnswer::Yes);  // the file changed since the save: asked first
-    window->mnuSave_Click();                // unchanged: written again all the same
+    window->Commands().Run("save");         // unchanged: written again all the same
     EXPECT_EQ(ReadFile(path), "new one\r\ntwo\r\n");
     EXPECT_FALSE(MarkedChanged(1));
     EXPECT_EQ(platform.boxes.size(), 1u);
@@ -55,9 +55,9 @@ TEST_F(Saving, AFailedWriteLeavesTheTabChangedAndSaysWhy) {
     Type("more ");
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);  // the file's place is taken: the write must fail
-    for (const char* command : {"mnuSave", "mnuSaveAll"}) {
+    for (const char* command : {"save", "save-all"}) {
         platform.boxes.clear();
-        window->Menu(command)->trigger();
+        window->Commands().Run(command);
         ASSERT_EQ(platform.boxes.size(), 1u) << command;
         EXPECT_TRUE(platform.boxes[0].text.contains(QString::fromStdString(path))) << command;
         EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
@@ -74,7 +74,7 @@ TEST_F(Saving, SaveAllWritesEachChangedTabsOwnTextOnly) {
     const std::string c = TabOnFile(3, "c.txt", "C\n");
     WriteFile("c.txt", "not the tab's");  // unchanged tabs are not written
     window->SwitchToTab(2);
-    window->Menu("mnuSaveAll")->trigger();
+    window->Commands().Run("save-all");
     EXPECT_EQ(ReadFile(a), "1A\n");
     EXPECT_EQ(ReadFile(b), "2B\n");
     EXPECT_EQ(ReadFile(c), "not the tab's");
@@ -88,7 +88,7 @@ TEST_F(Saving, SaveAllAsksWhereANewTabGoesAndCancelLeavesItChanged) {
     Type("draft");
     platform.AnswerChoice(0);  // on this computer
     platform.AnswerFileDialog("");
-    window->mnuSaveAll_Click();
+    window->Commands().Run("save-all");
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
     EXPECT_TRUE(platform.fileDialogs[0].save);
     EXPECT_TRUE(MarkedChanged(1));
@@ -96,7 +96,7 @@ TEST_F(Saving, SaveAllAsksWhereANewTabGoesAndCancelLeavesItChanged) {
     const QString path = dir.filePath("draft.php");
     platform.AnswerChoice(0);
     platform.AnswerFileDialog(path);
-    window->mnuSaveAll_Click();
+    window->Commands().Run("save-all");
     EXPECT_EQ(ReadFile(path.toStdString()), "draft");
     EXPECT_FALSE(MarkedChanged(1));
     EXPECT_EQ(Captions(), QStringList{"draft.php"});
@@ -115,7 +115,7 @@ TEST_F(Saving, SaveAllShowsAndNamesTheNewTabItAsksAbout) {
     platform.AnswerChoice(0);  // on this computer
     const QString path = dir.filePath("draft.txt");
     platform.AnswerFileDialog(path);
-    window->mnuSaveAll_Click();
+    window->Commands().Run("save-all");
     ASSERT_EQ(platform.choicesAsked.size(), 1u);
     EXPECT_EQ(platform.choicesAsked[0][0], QStringLiteral("Where would you like to save untitled (tab 1)?"));
     EXPECT_EQ(shownWhenAsked, std::vector<int32_t>{1});
@@ -129,7 +129,7 @@ TEST_F(Saving, SaveTabOnANewTabAsksWhereAndAServerIsConnectedFirst) {
     Type("draft");
     platform.AnswerChoice(1);  // on a server
     serverDialogs.CancelConnection();
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     ASSERT_EQ(platform.choicesAsked.size(), 1u);
     EXPECT_EQ(platform.choicesAsked[0], (QStringList{"Where would you like to save untitled (tab 1)?",
                                                      "On this &computer...", "On a &server..."}));
@@ -145,14 +145,14 @@ TEST_F(Saving, AFailedLocalSaveCanGoElsewhereAndSaveAsStartsInTheFilesFolder) {
     Type("x");
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);  // the file's place is taken: the write fails
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_TRUE(MarkedChanged(1));
 
     const QString elsewhere = dir.filePath("elsewhere.txt");
     platform.AnswerChoice(0);  // on this computer
     platform.AnswerFileDialog(elsewhere);
-    window->Menu("mnuSaveAs")->trigger();
+    window->Commands().Run("save-as");
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
     EXPECT_EQ(platform.fileDialogs[0].fileName, QString::fromStdString(path));  // its folder, its name
     EXPECT_EQ(ReadFile(elsewhere.toStdString()), "xone\n");
@@ -163,17 +163,17 @@ TEST_F(Saving, AFailedLocalSaveCanGoElsewhereAndSaveAsStartsInTheFilesFolder) {
 TEST_F(Saving, OpenGroupAndUploadPortalLeaveTheTabAsItWas) {
     const std::string path = TabOnFile(1, "page.txt", "text\n");
     serverDialogs.CancelConnection();
-    window->Menu("mnuToolsUploadPortal")->trigger();  // a tab with no server asks for one first
+    window->Commands().Run("upload-portal");  // a tab with no server asks for one first
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
-    window->Menu("mnuOpenGroup")->trigger();  // not connected first: no dialog
+    window->Commands().Run("open-group");  // not connected first: no dialog
     EXPECT_TRUE(serverDialogs.browses.empty());
     EXPECT_EQ(window->Tab(1).File->GetFileInfo().FullPath(), path);
-    window->Menu("mnuSaveAsGroup")->trigger();
+    window->Commands().Run("save-group-as");
     EXPECT_TRUE(platform.boxes.empty());
 
     window->CloseAllTabs();  // with no tab, the commands change nothing
-    for (const char* command : {"mnuSave", "mnuSaveAs", "mnuSaveAll", "mnuOpenGroup", "mnuToolsUploadPortal"})
-        window->Menu(command)->trigger();
+    for (const char* command : {"save", "save-as", "save-all", "open-group", "upload-portal"})
+        window->Commands().Run(command);
     EXPECT_EQ(window->TabCount(), 0);
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
     EXPECT_TRUE(platform.boxes.empty());

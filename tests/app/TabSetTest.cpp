@@ -30,9 +30,9 @@ protected:
     // Three tabs on files one.txt, two.txt, three.txt; tab 3 current.
     void ThreeFiles() {
         GiveTabFile(1, WriteFile("one.txt", Lines(200, "one")));
-        window->mnuNew_Click();
+        window->Commands().Run("new-tab");
         GiveTabFile(2, WriteFile("two.txt", Lines(200, "two")));
-        window->mnuNew_Click();
+        window->Commands().Run("new-tab");
         GiveTabFile(3, WriteFile("three.txt", Lines(200, "three")));
     }
     QString ShownText() const { return window->Inkwell1()->Editor()->text(); }
@@ -59,7 +59,7 @@ TEST_F(TabSet, NewTabAppendsAndKeepsTheLeftTabsViewState) {
     window->Inkwell1()->GotoLine(150);
     int32_t state[4];
     window->Inkwell1()->GetViewState(state[0], state[1], state[2], state[3]);
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     EXPECT_EQ(window->TabCount(), 2);
     EXPECT_EQ(window->CurrentTab(), 2);
     EXPECT_EQ(window->Tabs1()->SelectedTab(), 2);
@@ -73,7 +73,7 @@ TEST_F(TabSet, SelectingATabShowsItsTextAtItsLastViewState) {
     window->Inkwell1()->GotoLine(120);  // tab 3
     ClickTab(1);
     window->Inkwell1()->GotoLine(40);
-    window->mnuNew_Click();  // saves tab 1's state at line 40
+    window->Commands().Run("new-tab");  // saves tab 1's state at line 40
     ClickTab(1);
     EXPECT_TRUE(ShownText().startsWith(QStringLiteral("one 1\n")));
     EXPECT_EQ(CaretLine(), 40);
@@ -92,7 +92,7 @@ TEST_F(TabSet, ShowingTheShownTabAgainKeepsTheCaret) {
     EXPECT_EQ(CaretLine(), 150);
     window->Inkwell1()->GotoLine(90);
     Type("x");
-    window->mnuSaveAll_Click();
+    window->Commands().Run("save-all");
     EXPECT_EQ(CaretLine(), 90);
     EXPECT_EQ(window->Tab(1).Modified, No);
 }
@@ -112,7 +112,7 @@ TEST_F(TabSet, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
         SCOPED_TRACE(testing::Message() << "current " << c.current << " closed " << c.closed);
         while (window->TabCount() > 0)
             window->CloseTab(window->TabCount(), false);
-        window->mnuNew_Click();
+        window->Commands().Run("new-tab");
         ThreeFiles();
         ClickTab(c.current);
         window->Inkwell1()->GotoLine(77);
@@ -169,7 +169,7 @@ TEST_F(TabSet, CloseTabAsksForTheLastChangedTabFirst) {
     platform.AnswerMsgBox(MsgAnswer::Yes);
     platform.AnswerMsgBox(MsgAnswer::No);
     platform.AnswerMsgBox(MsgAnswer::No);
-    window->Menu("mnuClose")->trigger();
+    window->Commands().Run("close-all-tabs");
     ASSERT_EQ(platform.boxes.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(
@@ -189,7 +189,7 @@ TEST_F(TabSet, NoTabLeftHidesStripAndEditorUntilNewTab) {
     EXPECT_FALSE(window->Tabs1()->isVisible());
     EXPECT_FALSE(window->Inkwell1()->isVisible());
     EXPECT_EQ(window->StatusText(), QString());
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     EXPECT_EQ(window->TabCount(), 1);
     EXPECT_TRUE(window->Tabs1()->isVisible());
     EXPECT_TRUE(window->Inkwell1()->isVisible());

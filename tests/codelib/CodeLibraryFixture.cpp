@@ -22,7 +22,7 @@ void CodeLibraryFixture::TearDown() {
 
 frmCodeLibrary* CodeLibraryFixture::Open() {
     if (!window) Start();
-    window->Menu("mnuCodeLibrary")->trigger();
+    window->Commands().Run("code-library");
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* found = qobject_cast<frmCodeLibrary*>(top);
         if (found && !found->IsClosed()) library = found;

@@ -143,7 +143,7 @@ void PressAndReport(frmPenwick2& window, std::mt19937& random) {
     info.SetFullPath(DocumentPath(folder).string());
     window.Tab(1).File->SetFileInfo(info);
     window.OpenIntoTab();
-    window.mnuNew_Click();
+    window.Commands().Run("new-tab");
     QCoreApplication::processEvents();
     std::printf("R\n");
     std::fflush(stdout);

@@ -48,7 +48,7 @@ protected:
                                             "caf\xC3\xA9\r\nprix 5\xE2\x82\xAC\nclef \xF0\x9D\x84\x9E\rend");
         paths[1] = WriteFile("two.php", "<?php\n// \xE2\x82\xAC\r\necho 'x';\r\r\n");
         while (window->TabCount() < 2)
-            window->mnuNew_Click();
+            window->Commands().Run("new-tab");
         for (int32_t n : {1, 2}) {
             GiveTabFile(n, paths[n - 1]);
             saved[n - 1] = Text(n);
@@ -171,7 +171,7 @@ protected:
     }
 
     std::string Save() {
-        window->Menu("mnuSave")->trigger();
+        window->Commands().Run("save");
         QCoreApplication::processEvents();
         const int32_t n = Current();
         saved[n - 1] = Text(n);

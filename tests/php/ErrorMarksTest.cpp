@@ -100,7 +100,7 @@ TEST_F(ErrorMarks, TheMouseRestingOnAMarkerOrTheUnderlinedTextShowsTheLinesMessa
 
 TEST_F(ErrorMarks, EachTabShowsItsOwnMarks) {
     window->Inkwell1()->SetViewFlag(true);
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     GiveTabFile(2, WriteFile("other.php", "<?php\n"));
     EXPECT_TRUE(Marks().MarkedLines().empty());
     EXPECT_EQ(Send(Sci::SCI_GETMARGINWIDTHN, 1), 0);

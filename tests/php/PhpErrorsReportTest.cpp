@@ -100,7 +100,7 @@ TEST_F(PhpErrorsReport, ThePaneListsTheTabsEntriesAsTextAndTheirLinksMoveTheCare
 // F8, from the text or from the pane, and Tools > Errors Pane each show the pane or hide it, once.
 TEST_F(PhpErrorsReport, F8AndToolsErrorsPaneShowAndHideThePane) {
     GiveTabFile(1, site->Path("index.php"));
-    QAction* item = window->Menu("mnuErrorsPane");
+    QAction* item = window->Commands().Action("errors-pane");
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isVisible());
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F8));

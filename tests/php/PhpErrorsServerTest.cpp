@@ -34,7 +34,7 @@ protected:
         if (byShortcut)
             QTest::keyClick(window->Inkwell1()->Editor(), Qt::Key_E, Qt::ControlModifier);
         else
-            window->Menu("mnuPHPErrors")->trigger();
+            window->Commands().Run("php-error-log");
         EXPECT_FALSE(platform.pointerChanges.empty());
         if (platform.pointerChanges.empty()) return {};
         EXPECT_EQ(platform.pointerChanges.front(), MousePointer::Hourglass);

@@ -49,7 +49,7 @@ protected:
         environment.phpManualSite = QString::fromStdString(site);
         Start();
     }
-    void Run() { window->Menu("mnuHelpParsePHPDocumentation")->trigger(); }
+    void Run() { window->Commands().Run("parse-php-documentation"); }
 
     std::string Site() const { return dir.filePath("site").toStdString(); }
     std::string Program(const std::string& name) const {

@@ -33,7 +33,7 @@ protected:
     }
     // Saves tab 1 as the user does and waits for its check.
     void SaveAndCheck() {
-        window->Menu("mnuSave")->trigger();
+        window->Commands().Run("save");
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->SyntaxChecksRunning() == 0; }, kWaitMs));
     }
     QStringList PaneRows() {
@@ -43,7 +43,7 @@ protected:
     // Opens the file into tab n as Open does, so the tab takes the file's kind.
     void Open(int32_t n, const std::string& path) {
         while (window->TabCount() < n)
-            window->mnuNew_Click();
+            window->Commands().Run("new-tab");
         window->SwitchToTab(n);
         FileInfo file;
         file.SetFullPath(path);
@@ -93,7 +93,7 @@ TEST_F(PhpLint, ACheckMarksItsOwnTabWhicheverIsShown) {
     Open(1, WriteFile("a.php", "<?php\nif (\n"));
     Open(2, WriteFile("b.txt", "text\n"));
     window->SwitchToTab(1);
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     window->SwitchToTab(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->SyntaxChecksRunning() == 0; }, kWaitMs));
     EXPECT_TRUE(Marks().MarkedLines().empty());
@@ -113,7 +113,7 @@ TEST_F(PhpLint, AMissingCheckProgramIsSaidOnceAndTheSavesGoOn) {
     const QString said = QStringLiteral("The PHP syntax check is off: penwick-no-such-php was not found");
     for (const char* edit : {"1", "2"}) {
         Type(edit);
-        window->Menu("mnuSave")->trigger();
+        window->Commands().Run("save");
         QCoreApplication::processEvents();
         EXPECT_EQ(window->StatusText() == said, edit == std::string("1")) << edit;
         EXPECT_EQ(window->SyntaxChecksRunning(), 0u);

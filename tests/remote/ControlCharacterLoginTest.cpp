@@ -88,7 +88,7 @@ TEST_F(ControlCharacterWaysIn, NoWayIntoTheWindowSendsTheServerACommandOfTheUser
     ConnectAnswer typed = answer;
     typed.address = hostile;
     serverDialogs.AnswerConnection(typed);
-    window->Menu("mnuOpenFromFTP")->trigger();
+    window->Commands().Run("open-from-server");
     EXPECT_TRUE(NoLoginSince());
     EXPECT_TRUE(Told());
 

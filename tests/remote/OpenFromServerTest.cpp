@@ -34,7 +34,7 @@ TEST_F(OpenFromServer, AFileNotThereOpensEmptyAndTheFirstSaveMakesIt) {
         EXPECT_TRUE(platform.boxes.empty());
     }
     Type("made");
-    window->mnuSave_Click();
+    window->Commands().Run("save");
     EXPECT_EQ(OnServer("gone.php"), "made");
 }
 
@@ -58,7 +58,7 @@ TEST_F(OpenFromServer, AFileOpenInAnotherTabIsShownThere) {
     OnServer("a.php", "A\n");
     OpenFromFtp("/a.php");
     Type("edited ");
-    window->mnuNew_Click();
+    window->Commands().Run("new-tab");
     Type("draft");
     OpenFromFtp("/a.php");  // the new tab's link connects first
     EXPECT_EQ(window->CurrentTab(), 1);
@@ -87,11 +87,11 @@ TEST_F(OpenFromServer, ACancelledReadKeepsTheConnection) {
         }
     };
     serverDialogs.AnswerBrowse("/a.php");
-    window->Menu("mnuOpenFromFTP")->trigger();
+    window->Commands().Run("open-from-server");
     EXPECT_EQ(ShownText(), QStringLiteral("B\n"));
     platform.runWork = nullptr;
     serverDialogs.AnswerBrowse("/a.php");
-    window->Menu("mnuOpenFromFTP")->trigger();
+    window->Commands().Run("open-from-server");
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
     EXPECT_EQ(serverDialogs.browses.size(), 3u);
     EXPECT_EQ(ShownText().size(), 1 << 20);

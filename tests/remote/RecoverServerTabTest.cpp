@@ -45,7 +45,7 @@ TEST_F(RecoverServerTab, ComesBackConnectedAndIsSavedOnlyWhenAsked) {
         << window->StatusText().toStdString();
     EXPECT_EQ(OnServer("page.php"), "<?php echo 2; // theirs\n");
     platform.AnswerMsgBox(MsgAnswer::Yes);  // overwrite it with the recovered text
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     EXPECT_EQ(OnServer("page.php"), "XY<?php echo 1;\n");
     EXPECT_EQ(window->Tab(1).Modified, No);
     EXPECT_TRUE(platform.ScriptUsedUp());
@@ -64,6 +64,6 @@ TEST_F(RecoverServerTab, WithoutAKnownPasswordItKeepsItsTextAndAsksWhenSaved) {
     EXPECT_TRUE(window->StatusText().contains(QStringLiteral("is not connected")))
         << window->StatusText().toStdString();
     serverDialogs.AnswerConnection(answer);
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     EXPECT_EQ(OnServer("page.php"), "X<?php echo 1;\n");
 }

@@ -21,7 +21,7 @@ protected:
             serverDialogs.AnswerConnection(answer);
         }
         serverDialogs.AnswerBrowse(path);
-        window->Menu("mnuSaveAs")->trigger();
+        window->Commands().Run("save-as");
     }
     const ShownBrowse& LastBrowse() const { return serverDialogs.browses.back(); }
 };
@@ -31,7 +31,7 @@ TEST_F(SaveToServer, ANewTabIsSavedAsAServerFileAndSetUpForItsExtension) {
     platform.AnswerChoice(1);  // on a server
     serverDialogs.AnswerConnection(answer);
     serverDialogs.AnswerBrowse("/page.php");
-    window->Menu("mnuSave")->trigger();  // no file yet: Save Tab as...
+    window->Commands().Run("save");  // no file yet: Save Tab as...
     EXPECT_EQ(LastBrowse().request.offeredName, "");
     EXPECT_TRUE(LastBrowse().request.save);
     EXPECT_EQ(LastBrowse().request.filter.substr(LastBrowse().request.filter.size() - 24),
@@ -55,7 +55,7 @@ TEST_F(SaveToServer, ANewTabIsSavedAsAServerFileAndSetUpForItsExtension) {
     SaveAs("");  // cancelled: nothing written, the tab still names its file
     EXPECT_EQ(Captions(), QStringList{"copy.PHP"});
     Type("// ");  // where the caret was left: saving moves it nowhere
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     EXPECT_EQ(OnServer("copy.PHP"), "<?php echo 1;// ");
     EXPECT_TRUE(platform.boxes.empty());
 }
@@ -74,12 +74,12 @@ TEST_F(SaveToServer, AServerFileCanBeSavedOnThisComputerFromTheServerBrowser) {
     OnServer("site/a.php", "A\n");
     serverDialogs.AnswerConnection(answer);
     serverDialogs.AnswerBrowse("/site/a.php");
-    window->Menu("mnuOpenFromFTP")->trigger();
+    window->Commands().Run("open-from-server");
     Type("local ");
     serverDialogs.AnswerBrowseThisComputer();
     const QString copy = dir.filePath("copy.php");
     platform.AnswerFileDialog(copy);
-    window->Menu("mnuSaveAs")->trigger();
+    window->Commands().Run("save-as");
     EXPECT_TRUE(LastBrowse().request.offerThisComputer);
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
     EXPECT_TRUE(platform.fileDialogs[0].save);
@@ -95,10 +95,10 @@ TEST_F(SaveToServer, AServerGoneMidSaveLeavesTheTabChangedAndSaysSo) {
     OnServer("a.txt", "A\n");
     serverDialogs.AnswerConnection(answer);
     serverDialogs.AnswerBrowse("/a.txt");
-    window->Menu("mnuOpenFromFTP")->trigger();
+    window->Commands().Run("open-from-server");
     Type("changed ");
     server->Stop();
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
     EXPECT_EQ(window->Tab(1).Modified, Yes);
@@ -118,7 +118,7 @@ TEST_F(SaveToServer, AGroupSavedAsTextOpensItsFilesAgain) {
     SaveAs("/site/pages.grp");
     EXPECT_EQ(OnServer("site/pages.grp"), "a.php\nb.css\n");  // plain text, nothing group-specific
     serverDialogs.AnswerBrowse("/site/pages.grp");
-    window->Menu("mnuOpenFromFTP")->trigger();
+    window->Commands().Run("open-from-server");
     EXPECT_EQ(Captions(), (QStringList{"pages.grp", "a.php", "b.css"}));
     EXPECT_EQ(ShownText(), QStringLiteral("B\n"));
 }
@@ -127,13 +127,13 @@ TEST_F(SaveToServer, EachTabOpensThePortalOfItsOwnLink) {
     OnServer("site/a.php", "A\n");
     serverDialogs.AnswerConnection(answer);
     serverDialogs.AnswerBrowse("/site/a.php");
-    window->Menu("mnuOpenFromFTP")->trigger();
-    window->mnuNew_Click();
+    window->Commands().Run("open-from-server");
+    window->Commands().Run("new-tab");
     serverDialogs.CancelConnection();
-    window->Menu("mnuToolsUploadPortal")->trigger();  // tab 2 has no server yet: it asks
+    window->Commands().Run("upload-portal");  // tab 2 has no server yet: it asks
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 2u);
     window->SwitchToTab(1);
-    window->Menu("mnuToolsUploadPortal")->trigger();  // tab 1's server and folder, without asking
+    window->Commands().Run("upload-portal");  // tab 1's server and folder, without asking
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 2u);
     QWidget* portal = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -159,7 +159,7 @@ TEST_F(SaveToServer, AFolderClosedToNewFilesAsksBeforeWritingTheFileInPlace) {
     Type("new ");
 
     platform.AnswerMsgBox(MsgAnswer::No);
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text.toStdString(),
               "The folder of " + answer.address.Display() +
@@ -171,7 +171,7 @@ TEST_F(SaveToServer, AFolderClosedToNewFilesAsksBeforeWritingTheFileInPlace) {
     EXPECT_EQ(window->Tab(1).Modified, Yes);
 
     platform.AnswerMsgBox(MsgAnswer::Yes);
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     EXPECT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(OnServer("shut/page.php"), "new old\n");
     struct stat status {};
@@ -181,7 +181,7 @@ TEST_F(SaveToServer, AFolderClosedToNewFilesAsksBeforeWritingTheFileInPlace) {
 
     OpenFromFtp("/open/other.php");
     Type("changed ");
-    window->Menu("mnuSave")->trigger();
+    window->Commands().Run("save");
     EXPECT_EQ(OnServer("open/other.php"), ShownText().toStdString());
     EXPECT_NE(OnServer("open/other.php"), "other\n");
     EXPECT_EQ(platform.boxes.size(), 2u);

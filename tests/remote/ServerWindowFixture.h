@@ -34,7 +34,7 @@ protected:
     void OpenFromFtp(const std::string& path) {
         if (!window->Tab(window->CurrentTab()).File->IsConnected()) serverDialogs.AnswerConnection(answer);
         serverDialogs.AnswerBrowse(path);
-        window->Menu("mnuOpenFromFTP")->trigger();
+        window->Commands().Run("open-from-server");
     }
     std::string OnServer(const std::string& name) const {
         std::ifstream in(root.filePath(QString::fromStdString(name)).toStdString(), std::ios::binary);
