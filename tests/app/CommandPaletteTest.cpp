@@ -107,6 +107,29 @@ TEST_F(Palette, EnterRunsTheHighlightedCommandAsItsMenuItemWould) {
     delete library;
 }
 
+// File > Recent's files, which the menu gains as the user works, are listed in their place too.
+TEST_F(Palette, ListsTheRecentFilesAndShowsTheOneChosen) {
+    const std::string path = WriteFile("recent.txt", "recent\n");
+    platform.AnswerFileDialog(QString::fromStdString(path));
+    window->Commands().Run("open-from-network");
+    const int32_t tab = window->CurrentTab();
+    window->Commands().Run("new-tab");
+    QStringList shown;
+    QString where;
+    WithPalette([&](CommandPalette& p) {
+        QTest::keyClicks(p.Query(), "recent.txt");
+        shown = p.ShownCaptions();
+        if (p.List()->currentItem()) where = p.List()->currentItem()->text(1);
+        QTest::keyClick(p.Query(), Qt::Key_Return);
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QStringList{"1  " + QString::fromStdString(path)});
+    EXPECT_EQ(where, "File › Recent");
+    EXPECT_EQ(window->CurrentTab(), tab);  // the tab that has the file, not a new one
+    EXPECT_EQ(window->TabCount(), tab + 1);
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
 TEST_F(Palette, EscapeRunsNothing) {
     WithPalette([&](CommandPalette& p) { QTest::keyClicks(p.Query(), "exit"); });
     QCoreApplication::processEvents();
