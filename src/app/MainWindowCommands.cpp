@@ -1,6 +1,7 @@
 // The main window's commands: its menus in order, each item with its keys, then the window's own key
 // commands. A new command is a row here and the function it runs.
 #include "app/frmPenwick2.h"
+#include "commands/EditorCommands.h"
 
 std::vector<CommandRow> frmPenwick2::CommandRows() {
     using W = frmPenwick2;
@@ -31,15 +32,15 @@ std::vector<CommandRow> frmPenwick2::CommandRows() {
         {"command-palette", "Command Palette...", "tools", "Ctrl+Shift+P", Visible,
          call(&W::mnuCommandPalette_Click)},
         {"refresh-colors", "Refresh Colors", "tools", "", Idle, call(&W::mnuColorWords_Click)},
-        {"find", "Find", "tools", "Ctrl+F", Hidden, call(&W::mnuToolsFind_Click)},
-        {"find-next", "Find Next", "tools", "F3", Hidden, call(&W::mnuToolsFindNext_Click)},
-        {"replace", "Replace", "tools", "Ctrl+H", Hidden, call(&W::mnuToolsReplace_Click)},
+        {"find", "Find", "tools", "Ctrl+F", Hidden, FindText},
+        {"find-next", "Find Next", "tools", "F3", Hidden, FindNextText},
+        {"replace", "Replace", "tools", "Ctrl+H", Hidden, ShowReplaceBar},
         {"upload-portal", "Upload Portal", "tools", "", Visible, call(&W::mnuToolsUploadPortal_Click)},
         {"errors-pane", "Errors Pane", "tools", "F8", Visible, call(&W::mnuErrorsPane_Click)},
         {"code-library", "Code Library", "tools", "", Hidden, call(&W::mnuCodeLibrary_Click)},
         {"php-error-log", "PHP Error_Log", "tools", "Ctrl+E", Hidden, call(&W::mnuPHPErrors_Click)},
         {"echo-tabs", "Echo Tabs", "tools", "", Idle, call(&W::mnuFixEOR_Click)},
-        {"goto-line", "&Goto Line", "tools", "Ctrl+G", Hidden, call(&W::mnuGotoLine_Click)},
+        {"goto-line", "&Goto Line", "tools", "Ctrl+G", Hidden, GoToAskedLine},
 
         MenuRow("help", "&Help"),
         {"about", "About", "help", "", Visible, call(&W::mnuAbout_Click)},

@@ -1,30 +1,19 @@
-// Find, Find Next, Replace and Goto Line act on the editor, not on files; the search text lives in the
-// editor.
+// The window's handlers of Find, Find Next, Replace and Goto Line, kept for callers of the old names: the
+// commands are functions over the editor (commands/EditorCommands.cpp), and the window's table runs them.
 #include "app/frmPenwick2.h"
-#include "commands/LeadingNumber.h"
-#include "components/editor/Inkwell.h"
-#include "platform/Platform.h"
 
 void frmPenwick2::mnuToolsFind_Click() {
-    const InputAnswer answer =
-        mPlatform.InputBox(this, QStringLiteral("Text to find?"), QString(), QString());
-    if (answer.text.isEmpty()) return;
-    mInkwell->SetSearchText(answer.text);
-    mInkwell->FindNext();
+    mCommands->Run("find");
 }
 
 void frmPenwick2::mnuToolsFindNext_Click() {
-    mInkwell->FindNext();
+    mCommands->Run("find-next");
 }
 
 void frmPenwick2::mnuToolsReplace_Click() {
-    mInkwell->ShowReplaceBar();
+    mCommands->Run("replace");
 }
 
 void frmPenwick2::mnuGotoLine_Click() {
-    const InputAnswer answer =
-        mPlatform.InputBox(this, QStringLiteral("What line number would you like to goto?"),
-                           QStringLiteral("Line #?"), QString());
-    if (answer.text.isEmpty() || mCurrentTab == 0) return;
-    mInkwell->GotoLine(LeadingNumber(answer.text));
+    mCommands->Run("goto-line");
 }
