@@ -19,8 +19,6 @@
 #include <map>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -40,7 +38,7 @@ bool OnMainThread() {
 // so Stop() reaches whatever it starts in turn. It is killed by the kernel when the thread that started
 // it ends: a test program that crashes or is killed (a time limit, kill -9) leaves no display, window
 // manager or server behind. That thread is the main thread for every program that runs in the
-// background (Subprocess), and the thread that waits for the end for a program run to its end (Run),
+// background (Subprocess), and for a program run to its end (Run) the thread that waits for that end,
 // so neither is killed early.
 [[noreturn]] void BecomeProgram(char* const* args, Streams streams, pid_t parent, int report) {
     setpgid(0, 0);
