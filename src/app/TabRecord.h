@@ -1,8 +1,8 @@
 #pragma once
 // The state of one tab. Yes/no members are 16-bit with yes = -1, as the rest of the program stores them.
-#include "components/editor/EditDocument.h"
 #include "components/filelink/FileLink.h"
 #include "components/journal/TabJournal.h"
+#include "components/model/EditDocument.h"
 #include "components/php/ErrorReportBuilder.h"
 #include "components/text/TextBlock.h"
 #include "documents/DiskWatch.h"

@@ -3,11 +3,11 @@
 #include "app/frmPenwick2.h"
 
 #include "components/base/Failure.h"
-#include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleSheet.h"
-#include "components/editor/TabView.h"
 #include "components/editor/Tabs.h"
+#include "components/model/CodeContainers.h"
+#include "components/model/TabView.h"
 #include "platform/Platform.h"
 
 void frmPenwick2::AttachDocument(std::shared_ptr<EditDocument>& slot, const std::string& kind,

@@ -2,11 +2,11 @@
 // Every way ends in OpenIntoTab, which reads the file that the current tab's link names.
 #include "app/frmPenwick2.h"
 #include "components/base/Failure.h"
-#include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/InkwellLoader.h"
 #include "components/editor/Tabs.h"
 #include "components/filelink/FileInfoGuard.h"
+#include "components/model/CodeContainers.h"
 #include "components/text/TextSizeLimit.h"
 #include "documents/FileFilters.h"
 #include "documents/FileGroup.h"

@@ -1,12 +1,12 @@
 // Saving tabs back to their files, the two group commands and the upload portal. Every save goes through
 // SaveTab, which marks a tab saved only once its link has written the file.
 #include "app/frmPenwick2.h"
-#include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/StyleSheet.h"
-#include "components/editor/TabView.h"
 #include "components/editor/Tabs.h"
 #include "components/filelink/FileInfoGuard.h"
+#include "components/model/CodeContainers.h"
+#include "components/model/TabView.h"
 #include "components/text/AsciiCase.h"
 #include "documents/FileFilters.h"
 #include "platform/Platform.h"
