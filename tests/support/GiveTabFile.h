@@ -3,7 +3,7 @@
 // open: for the window tests and benchmarks that need tabs holding files. Answers whether the file was
 // read.
 #include "app/frmPenwick2.h"
-#include "components/filelink/FileInfo.h"
+#include "components/remote/FileInfo.h"
 
 #include <cstdint>
 #include <string>
