@@ -147,13 +147,13 @@ inline OpenFigure OpenTimed(const Desktop& desktop, const std::vector<std::strin
     return {ms, program.PeakBytes()};
 }
 
-// Runs a window benchmark's body on a desktop of its own; a Failure is printed under the benchmark's name
-// with its reason, and the benchmark ends with 1.
+// Runs a window benchmark's body on a desktop of its own; a Failure (or any other error) is printed under
+// the benchmark's name with its reason, and the benchmark ends with 1.
 inline int RunOnDesktop(const char* name, const std::function<int(const Desktop&)>& body) {
     try {
         const Desktop desktop("bench");
         return body(desktop);
-    } catch (const Failure& failure) {
+    } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s: %s\n", name, failure.what());
         return 1;
     }
