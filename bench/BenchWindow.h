@@ -95,13 +95,13 @@ public:
     // Names a local file as tab n's file and shows it, as opening the file does; false when the file was
     // not read.
     bool GiveTabFile(int32_t n, const std::string& path) {
-        TabRecord& record = mWindow->Tab(n);
+        TabDocument& record = mWindow->Tabs().Document(n);
         FileInfo info;
         info.SetFullPath(path);
-        record.File->SetFileInfo(info);
-        const bool read = record.Document->Content().LoadFromFile(path);
-        record.Document->View()->Bind(&record.Document->Content(), 0, "");
-        record.Modified = No;
+        record.File()->SetFileInfo(info);
+        const bool read = record.Text()->Content().LoadFromFile(path);
+        record.Text()->View()->Bind(&record.Text()->Content(), 0, "");
+        record.Discard();
         mWindow->SwitchToTab(n);
         return read;
     }
@@ -110,13 +110,13 @@ public:
     // shows the whole file.
     bool OpenInNewTab(const std::string& path, size_t bytes) {
         mWindow->mnuNew_Click();
-        TabRecord& record = mWindow->Tab(mWindow->TabCount());
+        TabDocument& record = mWindow->Tabs().Document(mWindow->TabCount());
         FileInfo info;
         info.SetFullPath(path);
-        record.File->SetFileInfo(info);
+        record.File()->SetFileInfo(info);
         mWindow->OpenIntoTab();
         Paint();
-        return record.Document->Content().Size() == bytes && EditorLength() == long(bytes);
+        return record.Text()->Content().Size() == bytes && EditorLength() == long(bytes);
     }
 
     // Runs the event loop until the editor has painted what it now shows; a paint that the loop did not
@@ -129,7 +129,7 @@ public:
 
     // Closes tab n without the question about unsaved changes, which would wait for a user.
     void CloseTab(int32_t n) {
-        mWindow->Tab(n).Modified = No;
+        mWindow->Tabs().Document(n).Discard();
         mWindow->CloseTab(n, false);
         QCoreApplication::processEvents();
     }

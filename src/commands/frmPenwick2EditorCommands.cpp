@@ -25,6 +25,6 @@ void frmPenwick2::mnuGotoLine_Click() {
     const InputAnswer answer =
         mPlatform.InputBox(this, QStringLiteral("What line number would you like to goto?"),
                            QStringLiteral("Line #?"), QString());
-    if (answer.text.isEmpty() || mCurrentTab == 0) return;
+    if (answer.text.isEmpty() || CurrentTab() == 0) return;
     mInkwell->GotoLine(LeadingNumber(answer.text));
 }

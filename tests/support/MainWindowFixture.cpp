@@ -30,13 +30,13 @@ void MainWindowFixture::TearDown() {
 }
 
 void MainWindowFixture::GiveTabFile(int32_t n, const std::string& path) {
-    TabRecord& record = window->Tab(n);
+    TabDocument& record = window->Tabs().Document(n);
     FileInfo info;
     info.SetFullPath(path);
-    record.File->SetFileInfo(info);
-    record.Document->Content().LoadFromFile(path);
-    record.Document->View()->Bind(&record.Document->Content(), 0, "");
-    record.Modified = No;
+    record.File()->SetFileInfo(info);
+    record.Text()->Content().LoadFromFile(path);
+    record.Text()->View()->Bind(&record.Text()->Content(), 0, "");
+    record.Discard();
     window->SwitchToTab(n);
 }
 
