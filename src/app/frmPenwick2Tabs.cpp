@@ -95,7 +95,6 @@ void frmPenwick2::DropTab(int32_t n, bool stripHandled) {
     text.View()->Release();
     text.SetView(nullptr);
     text.ClearMarks(0);
-    document.Discard();  // saved, or its changes discarded
     const int32_t countBefore = TabCount();
     mTabs->Remove(n);
     if (!stripHandled) mTabsStrip->RemoveTabButton(countBefore, true);

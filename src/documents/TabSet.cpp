@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
+#include <QSignalBlocker>
+
 TabSet::TabSet(const TabServices& services) : mServices(services) {}
 
 TabSet::~TabSet() = default;
@@ -59,6 +61,12 @@ void TabSet::SetCurrent(int32_t n) {
 
 void TabSet::Remove(int32_t n) {
     if (n < 1 || n > Count()) return;
+    {
+        // Saved, or its changes let go: its journal goes. A tab on its way out marks nothing on the strip,
+        // which may have taken its button away already.
+        const QSignalBlocker quiet(Document(n));
+        Document(n).Discard();
+    }
     mDocuments.erase(mDocuments.begin() + (n - 1));
     Renumber();
     if (Count() < mCurrent)

@@ -39,8 +39,8 @@ public:
     TabDocument& Add();
     // The tab the window shows; 0 for none.
     void SetCurrent(int32_t n);
-    // Takes tab n away without asking; the tabs after it move down one place. The current tab stays
-    // current, or the tab that took its place, or the new last one.
+    // Takes tab n away without asking, its journal with it; the tabs after it move down one place. The
+    // current tab stays current, or the tab that took its place, or the new last one.
     void Remove(int32_t n);
     // Takes every tab away, keeping their journals on disk for the next start.
     void Clear();
