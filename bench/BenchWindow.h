@@ -7,8 +7,8 @@
 #include "app/frmPenwick2.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
-#include "components/filelink/FileInfo.h"
 #include "components/filelink/FileLink.h"
+#include "components/remote/FileInfo.h"
 #include "platform/QtPlatform.h"
 #include "platform/TransferRunner.h"
 

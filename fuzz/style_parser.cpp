@@ -1,7 +1,7 @@
 // Style-file bytes from anywhere, taken the way start-up takes AppStyles.css: into a TextBlock, whose
 // encoding is detected, then parsed. The parser is also given the raw bytes, so that text the decoder
 // would have mended reaches it too. It must never fail: a rule it cannot read is noted and skipped.
-#include "components/editor/StyleParser.h"
+#include "components/model/StyleParser.h"
 #include "components/text/TextBlock.h"
 
 #include <cstddef>

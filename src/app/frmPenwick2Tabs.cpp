@@ -4,8 +4,8 @@
 #include "app/frmPenwick2.h"
 
 #include "components/editor/Inkwell.h"
-#include "components/editor/TabView.h"
 #include "components/editor/Tabs.h"
+#include "components/model/TabView.h"
 #include "platform/Platform.h"
 
 void frmPenwick2::ConnectTabSet() {

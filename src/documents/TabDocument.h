@@ -4,9 +4,9 @@
 // that state, and every change is announced, so that the strip, the status bar and the Errors pane follow
 // whichever way the change came (typing, undo, a save from the menu or from a question, an open, a
 // recovery).
-#include "components/editor/EditDocument.h"
 #include "components/filelink/FileLink.h"
 #include "components/journal/TabJournal.h"
+#include "components/model/EditDocument.h"
 #include "components/php/ErrorReportBuilder.h"
 #include "documents/DiskWatch.h"
 #include "documents/TabServices.h"

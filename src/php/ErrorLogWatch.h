@@ -3,8 +3,8 @@
 // that says when to look at the log again. A local log is watched, and its folder too (a log that
 // appears, or another put in its place); a server's log is asked for its size every 10 seconds, and only
 // while Penwick is the active window, since that costs the server a request each time.
-#include "components/filelink/FileInfo.h"
 #include "components/php/LiveErrorReport.h"
+#include "components/remote/FileInfo.h"
 
 #include <QFileSystemWatcher>
 #include <QString>

@@ -3,7 +3,7 @@
 // whose log it is: the row's path, relative to the tab's folder or whole, on the tab's own file system
 // or server. The path comes from a log that the site's visitors write into, so it only ever names a file
 // there; it never runs anything.
-#include "components/filelink/FileInfo.h"
+#include "components/remote/FileInfo.h"
 
 #include <optional>
 #include <string>

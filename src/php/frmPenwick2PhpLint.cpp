@@ -3,7 +3,7 @@
 #include "app/frmPenwick2.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/InkwellMarks.h"
-#include "components/editor/TextMode.h"
+#include "components/model/TextMode.h"
 #include "php/PhpSyntaxChecks.h"
 
 namespace {

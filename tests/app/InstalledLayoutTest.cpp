@@ -4,7 +4,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppIcon.h"
-#include "components/editor/CodeContainers.h"
+#include "components/model/CodeContainers.h"
 
 #include <QDir>
 #include <QFile>

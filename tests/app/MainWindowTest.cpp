@@ -4,9 +4,9 @@
 #include "app/FocusHook.h"
 #include "app/MainLayout.h"
 #include "app/frmAbout.h"
-#include "components/editor/CodeContainers.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
+#include "components/model/CodeContainers.h"
 
 #include <QLabel>
 #include <QMenuBar>

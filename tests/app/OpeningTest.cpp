@@ -4,8 +4,8 @@
 #include "components/base/Failure.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
-#include "components/editor/TextMode.h"
 #include "components/launch/LaunchTarget.h"
+#include "components/model/TextMode.h"
 #include "documents/SameFile.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "components/editor/InkwellCompletion.h"
 #include "components/editor/CallTipParameter.h"
 #include "components/editor/CompletionSource.h"
-#include "components/editor/EditDocument.h"
 #include "components/editor/Inkwell.h"
+#include "components/model/EditDocument.h"
 #include "components/text/AsciiCase.h"
 #include "support/ScriptedPlatform.h"
 

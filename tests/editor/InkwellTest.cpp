@@ -1,9 +1,9 @@
 // The editor control on the offscreen platform, driven the way the main window drives it: attach a view,
 // set the document, restore the view state; sync the document's text on every change.
 #include "components/editor/Inkwell.h"
-#include "components/editor/EditDocument.h"
 #include "components/editor/InkwellBuffers.h"
 #include "components/editor/InkwellLoader.h"
+#include "components/model/EditDocument.h"
 #include "support/ScriptedPlatform.h"
 
 #include "components/editor/ErrorRowsView.h"

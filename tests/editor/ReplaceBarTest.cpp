@@ -1,8 +1,8 @@
 // The Find and Replace bar over the editor: driven through its fields, boxes and buttons, checked by the
 // text the editor shows and the document receives, and by what the bar's status line says.
 #include "components/editor/ReplaceBar.h"
-#include "components/editor/EditDocument.h"
 #include "components/editor/Inkwell.h"
+#include "components/model/EditDocument.h"
 #include "support/ScriptedPlatform.h"
 
 #include <QApplication>

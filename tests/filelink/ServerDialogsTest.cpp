@@ -314,7 +314,10 @@ TEST_F(ConnectionDialogTest, PlainFtpIsMarkedUnencryptedWithAWayOverToFtps) {
 
     EXPECT_EQ(warning, "FTP sends your password and files unencrypted; choose FTPS if the server offers it.");
     ASSERT_EQ(seen.size(), 4u);
-    const Seen expected[] = {{true, ""}, {false, "22"}, {true, "21"}, {false, "21"}};
+    const struct {
+        bool warned;
+        QString port;
+    } expected[] = {{true, ""}, {false, "22"}, {true, "21"}, {false, "21"}};
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].warned, expected[i].warned) << i;
         EXPECT_EQ(seen[i].port, expected[i].port) << i;

@@ -5,9 +5,9 @@
 #include "MainWindowFixture.h"
 #include "ServerProcess.h"
 
-#include "components/editor/EditDocument.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/InkwellMarks.h"
+#include "components/model/EditDocument.h"
 #include "php/PhpSyntaxChecks.h"
 
 #include "components/editor/ErrorRowsView.h"

@@ -18,7 +18,8 @@ QStringList Listed(const QString& folder, int filterIndex, int expected) {
     WhenShown("fileDialog", [&](QDialog* dialog) {
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_NE(view, nullptr);
-        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= expected; }, 5000);
+        // Rows that never came show in the names the caller compares, which says more than a time-out.
+        (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= expected; }, 5000);
         QTest::qWait(100);  // late rows, which must not be there
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
             names << view->model()->index(row, 0, view->rootIndex()).data().toString();

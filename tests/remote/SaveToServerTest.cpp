@@ -5,7 +5,7 @@
 #include "ServerWindowFixture.h"
 
 #include "components/editor/Tabs.h"
-#include "components/editor/TextMode.h"
+#include "components/model/TextMode.h"
 
 #include <QApplication>
 #include <QTest>

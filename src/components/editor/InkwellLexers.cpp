@@ -1,6 +1,6 @@
 #include "components/editor/InkwellLexers.h"
 
-#include "components/editor/TextMode.h"
+#include "components/model/TextMode.h"
 
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>

@@ -4,7 +4,7 @@
 //
 // Scintilla keeps the lexer (language, keywords, properties) with each buffer but the styles with the
 // editor, so the two are set apart: SetLanguage once per buffer, ApplyStyles when the kind shown changes.
-#include "components/editor/StyleRules.h"
+#include "components/model/StyleRules.h"
 
 #include <array>
 #include <map>

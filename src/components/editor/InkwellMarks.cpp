@@ -1,6 +1,6 @@
 #include "components/editor/InkwellMarks.h"
 
-#include "components/editor/TabView.h"
+#include "components/model/TabView.h"
 #include "platform/TipText.h"
 
 #include <QToolTip>

@@ -1,6 +1,6 @@
 #include "components/editor/StyleSheet.h"
 
-#include "components/editor/TextMode.h"
+#include "components/model/TextMode.h"
 
 #include <filesystem>
 

@@ -2,8 +2,8 @@
 // Keeps what a link names while a dialog or a save may change it, and puts it back when it goes unless
 // Keep() was called: a dialog that chose nothing, a group file chosen, or a save that failed leaves the
 // tab naming its own file, for its caption and for every later save.
-#include "components/filelink/FileInfo.h"
 #include "components/filelink/FileLink.h"
+#include "components/remote/FileInfo.h"
 
 class FileInfoGuard {
 public:

@@ -3,8 +3,8 @@
 // (FTP, FTPS, SFTP) over one connection per link, made by Connect and kept for the link's life. Ordinary
 // outcomes (no connection, no file, nothing chosen) come back as answers; everything else raises a
 // Failure whose description names the server or path, the file and the cause.
-#include "components/filelink/FileInfo.h"
 #include "components/filelink/ServerDialogs.h"
+#include "components/remote/FileInfo.h"
 #include "components/remote/RemoteSession.h"
 #include "platform/Platform.h"
 

@@ -23,18 +23,20 @@ using Kind = JournalWorkItem::Kind;
 
 JournalWriter::JournalWriter(std::filesystem::path folder, int& lockFd,
                              std::function<void(const std::string&)> onProblem)
-    : mFolder(std::move(folder)), mLockFd(lockFd), mOnProblem(std::move(onProblem)),
-      mCopier([this] { CopyLoop(); }), mSyncer([this] { SyncLoop(); }) {}
+    : mFolder(std::move(folder)), mLockFd(lockFd), mOnProblem(std::move(onProblem)) {
+    // Started here, not among the members: the loops report through members declared after the threads,
+    // which exist only once the constructor's body runs.
+    mCopier = std::thread([this] { CopyLoop(); });
+    try {
+        mSyncer = std::thread([this] { SyncLoop(); });
+    } catch (...) {
+        StopCopier();  // a running thread left behind would end the program
+        throw;
+    }
+}
 
 JournalWriter::~JournalWriter() {
-    {
-        // Copies not begun are left: their journals name the tab's file, which stands in for them.
-        std::lock_guard lock(mCopyMutex);
-        mCopyStopping = true;
-        mCopies.clear();
-    }
-    mCopyWake.notify_all();
-    mCopier.join();
+    StopCopier();
     {
         // Syncs asked for are done: what was written is on disk before the program goes.
         std::lock_guard lock(mSyncMutex);
@@ -44,6 +46,17 @@ JournalWriter::~JournalWriter() {
     mSyncer.join();
     for (auto& [serial, tab] : mTabs)
         CloseFile(tab);
+}
+
+void JournalWriter::StopCopier() {
+    {
+        // Copies not begun are left: their journals name the tab's file, which stands in for them.
+        std::lock_guard lock(mCopyMutex);
+        mCopyStopping = true;
+        mCopies.clear();
+    }
+    mCopyWake.notify_all();
+    mCopier.join();
 }
 
 void JournalWriter::SyncLoop() {

@@ -79,6 +79,7 @@ private:
         std::shared_ptr<std::atomic<bool>> needsRebase;
     };
     void CopyLoop();
+    void StopCopier();
     void Copy(const CopyJob& job);
     // Waits until no copy for the tab is queued or running, before its base files are removed.
     void WaitForCopy(uint64_t serial);

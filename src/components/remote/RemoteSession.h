@@ -33,8 +33,8 @@ struct RemoteEntry {
     int64_t modified = -1;  // seconds since 1970, -1 unknown
     bool isLink = false;    // a symbolic link: opening and saving it reach the file it points to
     // What a link holds, as the server gives it: relative to the link's folder, or absolute. Empty when the
-    // server does not say.
-    std::string linkTarget;
+    // server does not say, as it is when a brace list of the first fields leaves it out.
+    std::string linkTarget{};
     // False for a link whose target the listing did not show (FTP tells of a link only itself): isFolder
     // and size are not known until LookThrough asks the server.
     bool targetKnown = true;

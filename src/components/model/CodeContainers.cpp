@@ -1,4 +1,4 @@
-#include "components/editor/CodeContainers.h"
+#include "components/model/CodeContainers.h"
 
 CodeContainers::CodeContainers() : mBase(std::make_shared<EditDocument>(this, "txt", 0, mParser.Rules())) {}
 

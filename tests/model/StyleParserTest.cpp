@@ -1,4 +1,4 @@
-#include "components/editor/StyleParser.h"
+#include "components/model/StyleParser.h"
 
 #include "components/text/TextBlock.h"
 

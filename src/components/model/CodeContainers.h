@@ -1,8 +1,8 @@
 #pragma once
 // The document factory: makes the editor documents, keeps the style text and its parser.
-#include "components/editor/EditDocument.h"
-#include "components/editor/ParseClock.h"
-#include "components/editor/StyleParser.h"
+#include "components/model/EditDocument.h"
+#include "components/model/ParseClock.h"
+#include "components/model/StyleParser.h"
 #include "components/text/TextBlock.h"
 
 #include <cstdint>

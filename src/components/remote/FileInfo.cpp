@@ -1,4 +1,4 @@
-#include "components/filelink/FileInfo.h"
+#include "components/remote/FileInfo.h"
 
 std::string FileInfo::NameOf(const std::string& path) {
     const auto slash = path.find_last_of("/\\");

@@ -1,7 +1,7 @@
 #pragma once
 // What the editor shows of one document: its own editor buffer (made by the Inkwell on first show),
 // the edits made there since the last SyncText, and its kind.
-#include "components/editor/StyleRules.h"
+#include "components/model/StyleRules.h"
 
 #include <cstdint>
 #include <functional>

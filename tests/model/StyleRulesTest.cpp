@@ -1,4 +1,4 @@
-#include "components/editor/StyleRules.h"
+#include "components/model/StyleRules.h"
 
 #include <gtest/gtest.h>
 

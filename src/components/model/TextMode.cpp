@@ -1,4 +1,4 @@
-#include "components/editor/TextMode.h"
+#include "components/model/TextMode.h"
 
 #include "components/text/AsciiCase.h"
 

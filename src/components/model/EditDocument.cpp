@@ -1,4 +1,4 @@
-#include "components/editor/EditDocument.h"
+#include "components/model/EditDocument.h"
 
 EditDocument::EditDocument(CodeContainers* container, const std::string& kind, int16_t index,
                            std::shared_ptr<StyleRules> rules)

@@ -1,6 +1,6 @@
-#include "components/editor/TabView.h"
+#include "components/model/TabView.h"
 
-#include "components/editor/TextMode.h"
+#include "components/model/TextMode.h"
 #include "components/text/TextBlock.h"
 
 void TabView::Bind(TextBlock* block, int32_t, const std::string&) {

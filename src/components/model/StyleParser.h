@@ -1,7 +1,7 @@
 #pragma once
 // Reads the AppStyles.css subset: "selector[, selector] { property: value; ... }" with /* comments */.
 // A rule it cannot read is skipped and noted; the rest still applies.
-#include "components/editor/StyleRules.h"
+#include "components/model/StyleRules.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // One tab's document: its text (Content), what the editor shows of it (View) and its kind.
-#include "components/editor/StyleRules.h"
-#include "components/editor/TabView.h"
+#include "components/model/StyleRules.h"
+#include "components/model/TabView.h"
 #include "components/text/TextBlock.h"
 
 #include <cstdint>
