@@ -74,7 +74,7 @@ inline std::vector<double> TypeAtThreePlaces(BenchWindow& w, const char* name, i
 
 // Whether the tab's text received every keystroke: it must hold what the editor shows.
 inline bool TabTextFollowsEditor(BenchWindow& w, int32_t tab, const char* name) {
-    const std::string text = w.Window().Tab(tab).Document->Content().Text();
+    const std::string text = w.Window().Tabs().Document(tab).Text()->Content().Text();
     if (text == w.EditorBytes()) return true;
     std::fprintf(stderr, "%s: the tab's text (%zu bytes) is not what the editor shows (%zu bytes)\n", name,
                  text.size(), w.EditorBytes().size());

@@ -101,13 +101,13 @@ public:
     // shows the whole file.
     bool OpenInNewTab(const std::string& path, size_t bytes) {
         mWindow->Commands().Run("new-tab");
-        TabRecord& record = mWindow->Tab(mWindow->TabCount());
+        TabDocument& record = mWindow->Tabs().Document(mWindow->TabCount());
         FileInfo info;
         info.SetFullPath(path);
-        record.File->SetFileInfo(info);
+        record.File()->SetFileInfo(info);
         mWindow->OpenIntoTab();
         Paint();
-        return record.Document->Content().Size() == bytes && EditorLength() == long(bytes);
+        return record.Text()->Content().Size() == bytes && EditorLength() == long(bytes);
     }
 
     // Runs the event loop until the editor has painted what it now shows; a paint that the loop did not
@@ -120,7 +120,7 @@ public:
 
     // Closes tab n without the question about unsaved changes, which would wait for a user.
     void CloseTab(int32_t n) {
-        mWindow->Tab(n).Modified = No;
+        mWindow->Tabs().Document(n).Discard();
         mWindow->CloseTab(n, false);
         QCoreApplication::processEvents();
     }

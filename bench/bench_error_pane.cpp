@@ -61,13 +61,15 @@ public:
     // Opens the pane until its rows are painted; answers milliseconds.
     double Open() {
         mWindow.Window().Inkwell1()->SetViewFlag(false);
-        mWindow.Window().Tab(1).ErrorReport.reset();  // read anew, as for a tab that never opened it
+        mWindow.Window().Tabs().Document(1).SetErrorReport(
+            nullptr);  // read anew, as for a tab that never opened it
         QCoreApplication::processEvents();
         const double start = bench::NowMs();
         mWindow.Window().Inkwell1()->SetViewFlag(true);
         Pane()->viewport()->repaint();
         const double took = bench::NowMs() - start;
-        if (!mWindow.Window().Tab(1).ErrorReport || !mWindow.Window().Tab(1).ErrorReport->hasRows)
+        if (!mWindow.Window().Tabs().Document(1).ErrorReport() ||
+            !mWindow.Window().Tabs().Document(1).ErrorReport()->hasRows)
             throw std::runtime_error("the pane shows no rows");
         return took;
     }

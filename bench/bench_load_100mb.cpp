@@ -23,7 +23,7 @@ int32_t OpenInNewTab(bench::BenchWindow& w, const std::string& path, bool& read)
 
 // Says what is wrong when the tab does not show the whole file.
 bool ShowsWholeFile(bench::BenchWindow& w, int32_t tab, int paintsBefore) {
-    const TextBlock& content = w.Window().Tab(tab).Document->Content();
+    const TextBlock& content = w.Window().Tabs().Document(tab).Text()->Content();
     const char* fault =
         content.Size() != bench::kBigFileBytes                 ? "the tab's text is not the file"
         : content.LineCount() != int64_t(bench::kBigFileLines) ? "the tab's text has the wrong lines"

@@ -1,6 +1,6 @@
 // Opening a 100 MB file the way the user does (OpenIntoTab, the file read off the window's thread) until
-// the editor has painted it, against the least any editor must do; and saving it unchanged (SaveTab:
-// temporary file, sync, rename), against copying the file with cp and syncing the copy.
+// the editor has painted it, against the least any editor must do; and saving it unchanged
+// (TabDocument::Save: temporary file, sync, rename), against copying the file with cp and syncing the copy.
 #include "BenchFloor.h"
 #include "BenchReport.h"
 #include "BenchWindow.h"
@@ -32,9 +32,10 @@ int main(int argc, char** argv) {
     const double floor = bench::TimeMs(5, [&] { bench::ReadAndCheck(path); });
     bench::Report("open_100mb", bench::Median(open), "ms", "read+utf8-check", floor, "ms", 3);
 
-    int32_t tab = w.Window().TabCount();
+    const int32_t tab = w.Window().TabCount();
     const double save = bench::TimeMs(5, [&] {
-        if (!w.Window().SaveTab(tab)) std::fprintf(stderr, "save_100mb: SaveTab did not write\n");
+        if (!w.Window().Tabs().Document(tab).Save())
+            std::fprintf(stderr, "save_100mb: the save did not write\n");
     });
     const std::string cp = "cp '" + path + "' '" + copy + "' && sync '" + copy + "'";
     const double reference = bench::TimeMs(5, [&] {

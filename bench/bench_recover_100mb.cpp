@@ -32,19 +32,20 @@ bool MakeJournal(const std::string& path, const std::filesystem::path& folder) {
     QTest::keyClicks(w.Editor(), kTyped);
     QCoreApplication::processEvents();
     w.Window().Journal()->Flush();
-    return w.Window().Tab(w.Window().CurrentTab()).Modified == Yes;
+    return w.Window().Tabs().Document(w.Window().CurrentTab()).IsChanged();
 }
 
 // Milliseconds until the recovered tab is shown; -1 when it did not come back whole.
 double Recover(const std::filesystem::path& folder) {
     const double start = bench::NowMs();
     bench::BenchWindow w({}, nullptr, WithJournal(folder));  // recovery runs as the window comes up
-    for (int wait = 0; wait < 1000 && w.Window().Tab(w.Window().CurrentTab()).Modified != Yes; ++wait)
+    for (int wait = 0; wait < 1000 && !w.Window().Tabs().Document(w.Window().CurrentTab()).IsChanged();
+         ++wait)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     w.Paint();
     const double elapsed = bench::NowMs() - start;
     const long expected = long(bench::kBigFileBytes + std::string(kTyped).size());
-    if (w.Window().Tab(w.Window().CurrentTab()).Modified != Yes || w.EditorLength() != expected) {
+    if (!w.Window().Tabs().Document(w.Window().CurrentTab()).IsChanged() || w.EditorLength() != expected) {
         std::fprintf(stderr, "%s: the recovered tab holds %ld bytes, not %ld\n", kName, w.EditorLength(),
                      expected);
         return -1;

@@ -40,7 +40,7 @@ bool OpenTabs(bench::BenchWindow& w) {
 bool Shows(bench::BenchWindow& w, int tab) {
     const std::string first = FirstLine(tab) + "\n";
     const bool right = w.Window().CurrentTab() == tab &&
-                       size_t(w.EditorLength()) == w.Window().Tab(tab).Document->Content().Size() &&
+                       size_t(w.EditorLength()) == w.Window().Tabs().Document(tab).Text()->Content().Size() &&
                        w.Editor()->text(0).toStdString() == first;
     if (!right) std::fprintf(stderr, "tab_switch: switching to tab %d does not show its file\n", tab);
     return right;

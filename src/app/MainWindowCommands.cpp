@@ -49,7 +49,7 @@ std::vector<CommandRow> frmPenwick2::CommandRows() {
         {"exit", "Exit", "help", "Ctrl+Q", Visible, call(&W::mnuExit_Click)},
 
         {"close-current-tab", "Close Current Tab", "", "Ctrl+W", Visible,
-         [this](auto&) { CloseTab(mCurrentTab, false); }},
+         [this](auto&) { CloseTab(CurrentTab(), false); }},
         {"next-tab", "Next Tab", "", "Ctrl+Tab; Ctrl+PgDown", Visible, [this](auto&) { StepTab(1); }},
         // Shift turns Tab into Backtab on some keyboards and not on others: both mean the previous tab.
         {"previous-tab", "Previous Tab", "", "Ctrl+Shift+Tab; Ctrl+PgUp; Ctrl+Shift+Backtab", Visible,
@@ -59,7 +59,8 @@ std::vector<CommandRow> frmPenwick2::CommandRows() {
 }
 
 void frmPenwick2::StepTab(int by) {
-    if (mTabCount == 0) return;
-    SwitchToTab((mCurrentTab - 1 + by + mTabCount) % mTabCount + 1);
-    NoticeDiskChange(mCurrentTab, true);
+    const int32_t count = TabCount();
+    if (count == 0) return;
+    SwitchToTab((CurrentTab() - 1 + by + count) % count + 1);
+    NoticeDiskChange(CurrentTab(), true);
 }

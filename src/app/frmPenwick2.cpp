@@ -2,6 +2,7 @@
 
 #include "app/AppIcon.h"
 #include "app/FocusHook.h"
+#include "app/InkwellDocumentEditor.h"
 #include "app/frmAbout.h"
 #include "components/base/Failure.h"
 #include "components/editor/DiskChangeBar.h"
@@ -11,7 +12,6 @@
 #include "components/journal/JournalBook.h"
 #include "components/model/CodeContainers.h"
 #include "components/model/StyleRules.h"
-#include "documents/TabIdentity.h"
 #include "php/ErrorLogWatch.h"
 #include "php/PhpSyntaxChecks.h"
 #include "platform/Guarded.h"
@@ -59,7 +59,7 @@ void frmPenwick2::CreateControls() {
     mClientArea = new QWidget(this);
     mClientArea->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(mClientArea);
-    mTabsStrip = new Tabs(mClientArea);
+    mTabsStrip = new ::Tabs(mClientArea);
     mTabsStrip->setObjectName(QStringLiteral("Tabs1"));
     mTabsStrip->setGeometry(Px(480), Px(240), Px(8895), Px(kTabsHeight));
     mTabsStrip->setVisible(false);
@@ -67,6 +67,7 @@ void frmPenwick2::CreateControls() {
     mInkwell->setObjectName(QStringLiteral("Inkwell1"));
     mInkwell->setGeometry(Px(960), Px(1800), Px(9255), Px(6855));
     mInkwell->setVisible(false);
+    mDocumentEditor = std::make_unique<InkwellDocumentEditor>(*mInkwell);
     mStatusText = new QLabel(this);
     mStatusText->setObjectName(QStringLiteral("StatusBar1"));
     mStatusText->setTextFormat(Qt::PlainText);
@@ -77,13 +78,13 @@ void frmPenwick2::CreateControls() {
 
 void frmPenwick2::ConnectEvents() {
     // The strip and the editor fill arguments by reference, so their signals are answered at once.
-    connect(mTabsStrip, &Tabs::TabSelected, this,
+    connect(mTabsStrip, &::Tabs::TabSelected, this,
             [this](int t) { Guarded([=, this] { Tabs1_TabSelected(t); }); });
-    connect(mTabsStrip, &Tabs::TabCloseRequested, this,
+    connect(mTabsStrip, &::Tabs::TabCloseRequested, this,
             [this](int t) { Guarded([=, this] { Tabs1_TabCloseRequested(t); }); });
-    connect(mTabsStrip, &Tabs::TabCaptionNeeded, this, &frmPenwick2::Tabs1_TabCaptionNeeded,
+    connect(mTabsStrip, &::Tabs::TabCaptionNeeded, this, &frmPenwick2::Tabs1_TabCaptionNeeded,
             Qt::DirectConnection);
-    connect(mTabsStrip, &Tabs::TabModifiedQuery, this, &frmPenwick2::Tabs1_TabModifiedQuery,
+    connect(mTabsStrip, &::Tabs::TabModifiedQuery, this, &frmPenwick2::Tabs1_TabModifiedQuery,
             Qt::DirectConnection);
     connect(mInkwell, &Inkwell::TextChanged, this, [this] { Guarded([this] { Inkwell1_TextChanged(); }); });
     connect(mInkwell->DiskBar(), &DiskChangeBar::ReloadChosen, this,
@@ -132,6 +133,16 @@ void frmPenwick2::Initialize() {
             qWarning().noquote() << "AppStyles.css" << QString::fromStdString(problem);
     }
     OpenJournal();
+    TabServices services;
+    services.platform = &mPlatform;
+    services.window = this;
+    services.containers = mCodeContainers.get();
+    services.styles = mStyleSheet.get();
+    services.journal = mJournal.get();
+    services.editor = mDocumentEditor.get();
+    services.newLink = [this] { return NewFileLink(); };
+    mTabs = std::make_unique<TabSet>(services);
+    ConnectTabSet();
     AddTab();
     // Unsaved text left by a Penwick that no longer runs comes back once the window is up.
     if (mJournal)
@@ -157,13 +168,13 @@ void frmPenwick2::Unload() {
         mInkwell->DetachView();
         mInkwell->SetCurrentView(nullptr);
     }
-    for (TabRecord& record : mTabs)
-        if (record.Document && record.Document->View()) record.Document->View()->Release();
-    // Tabs that still have journals keep them on disk, for the next start to recover.
-    mTabs.clear();
+    if (mTabs) {
+        for (int32_t n = 1; n <= mTabs->Count(); ++n)
+            if (const auto& text = mTabs->Document(n).Text(); text && text->View()) text->View()->Release();
+        // Tabs that still have journals keep them on disk, for the next start to recover.
+        mTabs->Clear();
+    }
     mJournal.reset();
-    mTabCount = 0;
-    mCurrentTab = 0;
     mCodeContainers.reset();
     mStyleSheet.reset();
     if (mFocusHook) mFocusHook->RemoveFocusHook();
@@ -242,8 +253,8 @@ void frmPenwick2::mnuExit_Click() {
 void frmPenwick2::closeEvent(QCloseEvent* event) {
     // A changed tab is never thrown away without asking, and Cancel at any question keeps Penwick open.
     bool mayClose = false;
-    const int32_t inFront = mCurrentTab;
-    Guarded([&] { mayClose = AskToSaveChangedTabs(); });
+    const int32_t inFront = CurrentTab();
+    Guarded([&] { mayClose = mTabs->AskToSaveChanged(); });
     if (!mayClose) {
         event->ignore();
         return;
@@ -254,24 +265,10 @@ void frmPenwick2::closeEvent(QCloseEvent* event) {
         SaveSession(inFront);
         SaveWindowPlace();
     });
-    for (TabRecord& record : mTabs)
-        ForgetJournal(record);
+    for (int32_t n = 1; n <= mTabs->Count(); ++n)
+        mTabs->Document(n).Discard();
     Unload();
     event->accept();
-}
-
-bool frmPenwick2::AskToSaveChangedTabs() {
-    // Every answer is had before anything closes, so Cancel at the last question leaves every tab.
-    for (int32_t n = mTabCount; n >= 1; --n)
-        if (Tab(n).Modified == Yes && !MayDropChanges(n)) return false;
-    return true;
-}
-
-bool frmPenwick2::SaveTabText(TabRecord& record) {
-    WaitPointer wait(mPlatform, this);
-    TextBlock& content = record.Document->Content();
-    const std::string text = content.AllText();
-    return record.File->SaveText(text, content);
 }
 
 void frmPenwick2::mnuAbout_Click() {

@@ -1,14 +1,14 @@
 #pragma once
-// The main window: a tab strip, the editor and a status bar. It owns the tab records; every document
-// command works on the current tab's record. Its handlers live in the folder of the subsystem they belong
-// to; each section below names its file.
+// The main window: a tab strip, the editor and a status bar over the tab set, whose documents hold the
+// state of every tab; the window shows the current one and follows the set's signals. Its handlers live in
+// the folder of the subsystem they belong to; each section below names its file.
 #include "app/AppEnvironment.h"
 #include "app/MainLayout.h"
-#include "app/TabRecord.h"
 #include "commands/CommandTable.h"
 #include "components/launch/LaunchTarget.h"
 #include "components/session/RecentFiles.h"
 #include "components/session/SessionRecord.h"
+#include "documents/TabSet.h"
 #include "platform/Twips.h"
 
 #include <QMainWindow>
@@ -23,8 +23,8 @@
 class ErrorLogWatch;
 class CodeContainers;
 class FocusHook;
+class DocumentEditor;
 class JournalBook;
-struct JournalBase;
 struct OrphanJournal;
 struct TabIdentity;
 class Inkwell;
@@ -47,7 +47,6 @@ public:
 
     // --- the tab set (app/frmPenwick2Tabs.cpp) ---
     void AddTab();
-    void AttachDocument(std::shared_ptr<EditDocument>& slot, const std::string& kind, const std::string& key);
     void SwitchToTab(int32_t n);
     void SaveViewState(int32_t n);
     // Closes tab n, asking first whether to save its changes; false when it stays (Cancel, or a save
@@ -58,11 +57,11 @@ public:
     bool CloseAllTabs();
 
     // --- state, for the commands of other folders and for tests (app/frmPenwick2.cpp) ---
-    int32_t TabCount() const { return mTabCount; }
-    int32_t CurrentTab() const { return mCurrentTab; }
-    TabRecord& Tab(int32_t n) { return mTabs.at(static_cast<size_t>(n - 1)); }
+    int32_t TabCount() const { return mTabs ? mTabs->Count() : 0; }
+    int32_t CurrentTab() const { return mTabs ? mTabs->Current() : 0; }
+    TabSet& Tabs() const { return *mTabs; }
     Inkwell* Inkwell1() const { return mInkwell; }
-    Tabs* Tabs1() const { return mTabsStrip; }
+    ::Tabs* Tabs1() const { return mTabsStrip; }
     QString StatusText() const;
     const MainLayout& LastLayout() const { return mLastLayout; }
     CodeContainers* Containers() const { return mCodeContainers.get(); }
@@ -75,7 +74,7 @@ public:
     int Px(float twips) const { return TwipsToPixels(*this, twips); }
     float Twips(int pixels) const { return PixelsToTwips(*this, pixels); }
 
-    // --- opening files (documents/frmPenwick2Opening.cpp) ---
+    // --- opening files (app/frmPenwick2Opening.cpp) ---
     // Reads the file that the current tab's link names into the tab, as a new document of its kind. A read
     // the user cancels, or one that fails (said in a message), leaves the tab's text as it was and its link
     // naming before; a file that is not there opens empty, named, and its first save makes it.
@@ -101,10 +100,8 @@ public:
     // While other work waits for the user (a question, a progress window), the files wait for it to end.
     void OpenTargets(const std::vector<LaunchTarget>& targets);
 
-    // --- saving, groups and the upload portal (documents/frmPenwick2Saving.cpp) ---
-    // Writes tab n's text through the tab's own link; the tab is marked saved only once the write worked.
-    // Answers whether it was written.
-    bool SaveTab(int32_t& n);
+    // --- saving, groups and the upload portal (app/frmPenwick2Saving.cpp); every save goes through
+    // TabDocument::Save ---
     void mnuSave_Click();
     void mnuSaveAs_Click();
     void mnuSaveAll_Click();
@@ -112,7 +109,7 @@ public:
     void mnuSaveAsGroup_Click() {}
     void mnuToolsUploadPortal_Click();
 
-    // --- a local tab's file changed on disk by another program (documents/frmPenwick2DiskChanges.cpp) ---
+    // --- a local tab's file changed on disk by another program (app/frmPenwick2DiskChanges.cpp) ---
     // Looks whether tab n's file is still as the tab read or last wrote it. A changed file reloads into a
     // tab without unsaved changes when mayReload (the tab is shown), keeping caret and scroll; a tab with
     // changes shows the bar over the editor, as does a file that is gone.
@@ -121,17 +118,14 @@ public:
     void DiskBar_Reload();
     void DiskBar_KeepMine();
 
-    // --- the journal of unsaved text (documents/frmPenwick2Journal.cpp) ---
+    // --- the journal of unsaved text (app/frmPenwick2Journal.cpp) ---
     // Brings back, as changed tabs, the unsaved text that a Penwick which no longer runs left in the
     // journal; says how many in the status bar. Runs once the window is up; answers the tabs recovered.
     int RecoverJournals();
-    // Hands the view's edits not yet synced to the tab's journal (starting it at the tab's first change),
-    // then syncs them into the tab's text.
-    void SyncTabText(TabRecord& r, TabView& view);
     JournalBook* Journal() const { return mJournal.get(); }
 
     // --- what Penwick remembers from one run to the next: the last session's tabs
-    // (documents/frmPenwick2Session.cpp), the recent files (documents/frmPenwick2Recent.cpp), the window's
+    // (app/frmPenwick2Session.cpp), the recent files (app/frmPenwick2Recent.cpp), the window's
     // size and place (app/frmPenwick2Place.cpp) ---
     // Opens again the tabs that were open at the last Exit, each with its caret and scroll, the current
     // one current; a file that is gone is named in one message. Nothing when the setting RestoreSession
@@ -214,36 +208,24 @@ private:
     void SetStatusText(const QString& text);
     // What the status bar says of a tab shown: its file, then what the tab has to tell of it (a recovery,
     // a file gone from disk).
-    QString TabStatus(const TabRecord& r) const;
+    QString TabStatus(const TabDocument& document) const;
     // The file as it is on disk now read into the current tab, its caret and scroll kept.
     void ReloadTab(int32_t n);
     // Shows or hides the bar over the editor as the current tab's file on disk calls for.
     void ShowDiskBar();
     // What the current tab's file went through while the window was in the background.
     void NoticeDiskChangeOnReturn();
-    // Asks about every changed tab, the last first; false when the user cancelled one of the questions.
-    bool AskToSaveChangedTabs();
-    // Saves a tab's text through its own link; false when the user cancelled choosing where.
-    bool SaveTabText(TabRecord& record);
-    // Tab n's text is in its file as it was when editsSaved edits had been synced into it (TabView::
-    // EditsSynced): the tab is unchanged, its journal goes, and its undo stops at this text.
-    void MarkTabSaved(int32_t n, uint64_t editsSaved);
-    // Asks whether to save tab n's changes, with the tab shown and named, Yes, No and Cancel. Answers
-    // whether its text may be dropped: saved, or No. Cancel, or a save that failed, keeps it.
-    bool MayDropChanges(int32_t n);
     // Takes tab n away without asking.
     void DropTab(int32_t n, bool stripHandled);
-    QString SaveQuestion(int32_t n);
-    // How questions name tab n: its file's name, or "untitled (tab n)".
-    std::string TabName(int32_t n);
+    // The window follows the tab set: the strip's marks, the disk bar, the status bar, File > Recent and
+    // the syntax check after every save, whichever way it came.
+    void ConnectTabSet();
+    void Document_Changed(int32_t n, bool changed);
+    void Document_Saved(int32_t n, const FileInfo& file, bool named);
+    void Document_DiskNoticed(int32_t n, DiskWatch::Action action);
+    void Document_KindChanged(int32_t n);
     void OpenJournal();
-    TabIdentity IdentityOf(const TabRecord& r) const;
-    JournalBase BaseOf(const TabRecord& r) const;
-    void JournalViewPlace(TabRecord& r);
-    // The tab was saved or its changes discarded: its journal goes.
-    void ForgetJournal(TabRecord& r);
     bool RecoverTab(const OrphanJournal& orphan, bool first, std::string& why);
-    void ReconnectRecovered(TabRecord& r, const TabIdentity& identity);
     // The saved text of a recovered tab, where undo stops: what its local file holds now, read in its
     // encoding, or "" for a tab without a file; none for a server file or a text too large to compare.
     static std::optional<std::string> SavedTextOf(const TabIdentity& identity, size_t recoveredSize);
@@ -254,12 +236,8 @@ private:
     // server file over the connection its saved site and the keychain make, else after asking.
     Reopened Reopen(const RememberedFile& file);
     RememberedFile Remember(const FileInfo& info) const;
-    // The tab that has file open (see SameFile), or 0: every way of opening asks it first.
-    int32_t TabOfFile(const FileInfo& file) const;
     // The file a remembered one names now: a server file on the server its saved site says.
     FileInfo RememberedInfo(const RememberedFile& file) const;
-    // Whether tab n is the empty, unchanged tab without a file that Penwick starts with.
-    bool IsBlankTab(int32_t n);
     // Puts tab n's caret and first line where the session had them, when its text has that line.
     void PlaceAsInSession(int32_t n, const SessionTab& tab);
     // current: the tab the user had in front before the questions of leaving showed others.
@@ -280,9 +258,8 @@ private:
     FileLinkServices mLinkServices;
     std::unique_ptr<CodeContainers> mCodeContainers;
     std::unique_ptr<StyleSheet> mStyleSheet;
-    std::vector<TabRecord> mTabs;
-    int32_t mTabCount = 0;
-    int32_t mCurrentTab = 0;
+    std::unique_ptr<DocumentEditor> mDocumentEditor;  // the editor, as the tab documents reach it
+    std::unique_ptr<TabSet> mTabs;
     bool mSwitching = false;
     bool mNoticingDisk = false;  // a look at the files on disk is under way (a reload shows progress)
     int32_t mAccentColor = 0;
@@ -298,7 +275,7 @@ private:
     FileInfo mInfoBeforeOpen;  // what the current tab named before the server open dialog
 
     QWidget* mClientArea = nullptr;
-    Tabs* mTabsStrip = nullptr;
+    ::Tabs* mTabsStrip = nullptr;
     Inkwell* mInkwell = nullptr;
     QLabel* mStatusText = nullptr;
     std::unique_ptr<FocusHook> mFocusHook;

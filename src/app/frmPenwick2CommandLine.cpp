@@ -42,7 +42,7 @@ void frmPenwick2::OpenTarget(const LaunchTarget& target) {
         info.SetFullPath(target.localPath);  // one not there yet opens empty, named, made by its first save
     // A file open already (brought back with its unsaved text, or handed over twice) is shown, not opened
     // a second time beside itself.
-    if (const int32_t open = TabOfFile(info); open > 0) {
+    if (const int32_t open = mTabs->TabOfFile(info); open > 0) {
         ShowOpenTab(open);
         return;
     }
@@ -55,7 +55,7 @@ void frmPenwick2::OpenTarget(const LaunchTarget& target) {
         return;
     }
     // The empty tab Penwick starts with takes the first file, as it takes recovered text.
-    OpenInOwnTab(info, link, mTabCount == 1);
+    OpenInOwnTab(info, link, TabCount() == 1);
 }
 
 void frmPenwick2::BringToFront() {

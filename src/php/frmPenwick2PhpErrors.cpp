@@ -217,9 +217,9 @@ std::shared_ptr<ErrorPaneReport> BuildReport(frmPenwick2& window, const FileInfo
 void frmPenwick2::mnuPHPErrors_Click() {
     mPlatform.SetMousePointer(this, MousePointer::Hourglass);
     try {
-        if (mCurrentTab < 1)
+        if (CurrentTab() < 1)
             throw Failure("There is no tab open, so there is no server to read the error_log from.");
-        ShowErrorLog(mPlatform, this, *Tab(mCurrentTab).File);
+        ShowErrorLog(mPlatform, this, *mTabs->Document(CurrentTab()).File());
     } catch (const std::exception& failure) {
         mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
     }
@@ -228,8 +228,8 @@ void frmPenwick2::mnuPHPErrors_Click() {
 
 // The margin shows the marks of the rows of the tab's log.
 void frmPenwick2::MarkErrorRows(const ErrorPaneReport& report) {
-    if (mCurrentTab < 1) return;
-    mInkwell->ErrorMarks().Set(Tab(mCurrentTab).Document->View(), ErrorMarkSource::Log,
+    if (CurrentTab() < 1) return;
+    mInkwell->ErrorMarks().Set(mTabs->Document(CurrentTab()).Text()->View(), ErrorMarkSource::Log,
                                report.hasRows ? LogMarks(report.live.Rows()) : std::vector<ErrorMark>());
 }
 
@@ -237,9 +237,9 @@ void frmPenwick2::MarkErrorRows(const ErrorPaneReport& report) {
 // now. Then the log's, as they were read.
 void frmPenwick2::ShowErrorPaneReport(const ErrorPaneReport& report, bool allNew) {
     std::vector<std::shared_ptr<const std::string>> pieces;
-    if (mCurrentTab > 0 && !Tab(mCurrentTab).SyntaxErrors.empty())
-        pieces.push_back(
-            std::make_shared<const std::string>(PhpLintReport::PaneRows(Tab(mCurrentTab).SyntaxErrors)));
+    if (CurrentTab() > 0 && !mTabs->Document(CurrentTab()).SyntaxErrors().empty())
+        pieces.push_back(std::make_shared<const std::string>(
+            PhpLintReport::PaneRows(mTabs->Document(CurrentTab()).SyntaxErrors())));
     pieces.insert(pieces.end(), report.pieces.begin(), report.pieces.end());
     mInkwell->ShowErrorReport(pieces, allNew);
 }
@@ -251,7 +251,8 @@ void frmPenwick2::Inkwell1_ContentRequested(QString& caption, TextBlock& content
     }
     // The editor waits inside its own event for the answer: a failure is told here, never left to it.
     Guarded([&] {
-        std::shared_ptr<ErrorPaneReport> report = mCurrentTab > 0 ? Tab(mCurrentTab).ErrorReport : nullptr;
+        std::shared_ptr<ErrorPaneReport> report =
+            CurrentTab() > 0 ? mTabs->Document(CurrentTab()).ErrorReport() : nullptr;
         if (report) {
             // What the log gained while the pane was closed is shown as seen.
             if (report->logFile.NamesFile()) {
@@ -259,11 +260,11 @@ void frmPenwick2::Inkwell1_ContentRequested(QString& caption, TextBlock& content
                 if (change.replaced || change.added) MarkErrorRows(*report);
             }
         } else {
-            const FileInfo file = mCurrentTab > 0 ? Tab(mCurrentTab).File->GetFileInfo() : FileInfo();
+            const FileInfo file = CurrentTab() > 0 ? mTabs->Document(CurrentTab()).Info() : FileInfo();
             bool complete = false;
-            report = BuildReport(*this, mCurrentTab > 0 ? &file : nullptr, complete);
-            if (mCurrentTab > 0) {
-                if (complete) Tab(mCurrentTab).ErrorReport = report;
+            report = BuildReport(*this, CurrentTab() > 0 ? &file : nullptr, complete);
+            if (CurrentTab() > 0) {
+                if (complete) mTabs->Document(CurrentTab()).SetErrorReport(report);
                 // Marked when the report is made: a report kept leaves the marks where editing moved them.
                 MarkErrorRows(*report);
             }
@@ -277,9 +278,9 @@ void frmPenwick2::Inkwell1_ContentRequested(QString& caption, TextBlock& content
 }
 
 void frmPenwick2::RefreshErrorPane() {
-    if (!mInkwell->ViewFlag() || mCurrentTab < 1) return;
+    if (!mInkwell->ViewFlag() || CurrentTab() < 1) return;
     Guarded([&] {
-        const std::shared_ptr<ErrorPaneReport> report = Tab(mCurrentTab).ErrorReport;
+        const std::shared_ptr<ErrorPaneReport> report = mTabs->Document(CurrentTab()).ErrorReport();
         if (!report) {
             // The last read failed: read it all again.
             QString caption = QStringLiteral("Errors");
@@ -306,15 +307,15 @@ void frmPenwick2::mnuErrorsPane_Click() {
 // A row of another file opens that file the way File > Recent does (on the tab's server, connecting
 // without asking with what this run knows of it), or shows its tab when one has it; then its line.
 void frmPenwick2::OpenErrorRowFile(const QString& shownPath, int64_t line) {
-    if (mCurrentTab < 1) return;
+    if (CurrentTab() < 1) return;
     const std::optional<FileInfo> target =
-        ErrorRowFile::Of(Tab(mCurrentTab).File->GetFileInfo(), shownPath.toStdString());
+        ErrorRowFile::Of(mTabs->Document(CurrentTab()).Info(), shownPath.toStdString());
     if (!target) return;
     RememberedFile file;
     file.onServer = target->IsRemote();
     file.path = file.onServer ? target->RemotePath() : target->FullPath();
     WaitPointer wait(mPlatform, this);
-    if (const int32_t open = TabOfFile(*target); open > 0) {
+    if (const int32_t open = mTabs->TabOfFile(*target); open > 0) {
         SwitchToTab(open);
     } else {
         const Reopened opened = Reopen(file);

@@ -19,12 +19,6 @@ std::vector<ErrorMark> SyntaxMarks(const std::vector<ErrorRow>& errors) {
     return marks;
 }
 
-int32_t TabOf(frmPenwick2& window, const std::shared_ptr<EditDocument>& document) {
-    for (int32_t n = 1; n <= window.TabCount(); ++n)
-        if (window.Tab(n).Document == document) return n;
-    return 0;
-}
-
 // What the status bar says of a check that gave no errors to show; empty when there is nothing to say.
 QString Said(const PhpSyntaxChecks::Outcome& outcome, int timeLimitMs) {
     switch (outcome.kind) {
@@ -45,25 +39,25 @@ QString Said(const PhpSyntaxChecks::Outcome& outcome, int timeLimitMs) {
 }  // namespace
 
 void frmPenwick2::CheckSyntax(int32_t n) {
-    TabRecord& r = Tab(n);
-    const FileInfo& info = r.File->GetFileInfo();
-    const TextBlock& text = r.Document->Content();
+    const TabDocument& document = mTabs->Document(n);
+    const FileInfo& info = document.Info();
+    const TextBlock& text = document.Text()->Content();
     if (KindForExtension(info.Extension()) != "php" || text.Size() > kLargestChecked) return;
     if (!mSyntaxChecks) {
         mSyntaxChecks = std::make_unique<PhpSyntaxChecks>(
             mEnvironment.phpLintCommand,
             [this](const std::shared_ptr<EditDocument>& document, const PhpSyntaxChecks::Outcome& outcome) {
-                const int32_t tab = TabOf(*this, document);
+                const int32_t tab = mTabs->NumberOfText(document.get());
                 if (tab == 0) return;  // closed, or another file opened into it, since
                 if (const QString said = Said(outcome, PhpSyntaxChecks::kTimeLimitMs); !said.isEmpty()) {
                     SetStatusText(said);
                     return;  // the rows of the last check that answered stay
                 }
-                TabRecord& checked = Tab(tab);
-                checked.SyntaxErrors = outcome.report.Errors();
-                mInkwell->ErrorMarks().Set(checked.Document->View(), ErrorMarkSource::SyntaxCheck,
-                                           SyntaxMarks(checked.SyntaxErrors));
-                if (tab == mCurrentTab && mInkwell->ViewFlag()) mInkwell->SetViewFlag(true);  // shown anew
+                TabDocument& checked = mTabs->Document(tab);
+                checked.SetSyntaxErrors(outcome.report.Errors());
+                mInkwell->ErrorMarks().Set(checked.Text()->View(), ErrorMarkSource::SyntaxCheck,
+                                           SyntaxMarks(checked.SyntaxErrors()));
+                if (tab == CurrentTab() && mInkwell->ViewFlag()) mInkwell->SetViewFlag(true);  // shown anew
             });
     }
     std::string bytes;
@@ -73,7 +67,7 @@ void frmPenwick2::CheckSyntax(int32_t n) {
         return;  // the text was just written, so its encoding holds it; a check is no reason to fail a save
     }
     QString said;
-    switch (mSyntaxChecks->Check(r.Document, bytes, info.FileName())) {
+    switch (mSyntaxChecks->Check(document.Text(), bytes, info.FileName())) {
     case PhpSyntaxChecks::Start::NoProgram:
         if (mSyntaxChecks->FirstTimeMissing())
             said = QStringLiteral("The PHP syntax check is off: %1 was not found")

@@ -63,7 +63,7 @@ TEST_F(DiskChange, ACleanTabReloadsWhenPenwickComesBackKeepingCaretAndScroll) {
 
     ComeBack();
     EXPECT_TRUE(Shown().startsWith(QStringLiteral("<p>rewritten by git checkout</p>\n")));
-    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(2).IsChanged());
     int line = 0, column = 0;
     editor.getCursorPosition(&line, &column);
     EXPECT_EQ(line, 120);
@@ -121,14 +121,14 @@ TEST_F(DiskChange, SavingOverAFileChangedSinceItWasSavedAsksAndCancelWritesNothi
                                             "Overwrite it with your version?"));
     EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesCancel);
     EXPECT_EQ(ReadFile(path), "<?php // uploaded by someone else\n");
-    EXPECT_EQ(window->Tab(2).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(2).IsChanged());
     EXPECT_TRUE(BarShown());  // the save noticed it
 
     platform.AnswerMsgBox(MsgAnswer::Yes);
     Save();
     EXPECT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(ReadFile(path), "ab<?php\n");
-    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(2).IsChanged());
     EXPECT_FALSE(BarShown());
 }
 
@@ -165,7 +165,7 @@ TEST_F(DiskChange, ReloadAsksFirstAndThenShowsTheFileAsItIsOnDisk) {
     platform.AnswerMsgBox(MsgAnswer::Yes);
     QTest::mouseClick(Bar().ReloadButton(), Qt::LeftButton);
     EXPECT_EQ(Shown(), QStringLiteral("theirs, longer\n"));
-    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(2).IsChanged());
     EXPECT_FALSE(BarShown());
     EXPECT_EQ(ReadFile(path), "theirs, longer\n");
 }

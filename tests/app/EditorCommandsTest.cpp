@@ -89,7 +89,7 @@ TEST_F(EditorCommands, CtrlHInTheTextOpensTheReplaceBar) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QsciScintilla* editor = window->Inkwell1()->Editor();
     editor->setFocus();
-    const std::string before = window->Tab(1).Document->Content().Text();
+    const std::string before = window->Tabs().Document(1).Text()->Content().Text();
     window->Inkwell1()->SetSearchText("needle");
 
     // A hidden item, as Find is; the editor must not take its key for itself (as a backspace, say).
@@ -99,26 +99,26 @@ TEST_F(EditorCommands, CtrlHInTheTextOpensTheReplaceBar) {
     ASSERT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->FindField()->hasFocus());
     EXPECT_EQ(bar->FindField()->text(), "needle");
-    EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+    EXPECT_EQ(window->Tabs().Document(1).Text()->Content().Text(), before);
 
     bar->ReplaceField()->setText("pin");
     bar->ReplaceAll();
     EXPECT_EQ(bar->Status(), "Replaced 50");
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->Tab(1).Document->Content().Text().substr(0, 22), "line 1 pin\nline 2 pin\n");
+    EXPECT_EQ(window->Tabs().Document(1).Text()->Content().Text().substr(0, 22), "line 1 pin\nline 2 pin\n");
     QTest::keyClick(bar->FindField(), Qt::Key_Escape);
     EXPECT_TRUE(editor->hasFocus());
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+    EXPECT_EQ(window->Tabs().Document(1).Text()->Content().Text(), before);
 }
 
 TEST_F(EditorCommands, EchoTabsAndRefreshColorsChangeNothing) {
     Type("x");
-    const std::string before = window->Tab(1).Document->Content().Text();
+    const std::string before = window->Tabs().Document(1).Text()->Content().Text();
     window->Commands().Run("echo-tabs");
     window->Commands().Run("refresh-colors");
-    EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+    EXPECT_EQ(window->Tabs().Document(1).Text()->Content().Text(), before);
     EXPECT_TRUE(platform.boxes.empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(LongFind, CancelStopsTheSearchWithoutAWordAndLeavesTheCaret) {
 TEST_F(LongFind, TheReplaceBarSearchesThroughTheRunnerAndCancelChangesNothing) {
     window->Commands().Run("replace");
     ReplaceBar* bar = window->Inkwell1()->Replacer();
-    const std::string before = window->Tab(1).Document->Content().Text();
+    const std::string before = window->Tabs().Document(1).Text()->Content().Text();
     long lines = 0;
     for (size_t at = before.find("straw"); at != std::string::npos; at = before.find("straw", at + 1))
         ++lines;
@@ -210,10 +210,10 @@ TEST_F(LongFind, TheReplaceBarSearchesThroughTheRunnerAndCancelChangesNothing) {
         bar->ReplaceAll();
         EXPECT_EQ(bar->Status(), QStringLiteral("Replaced %1").arg(lines));
         QCoreApplication::processEvents();
-        EXPECT_EQ(window->Tab(1).Document->Content().Text().find(c.gone), std::string::npos);
+        EXPECT_EQ(window->Tabs().Document(1).Text()->Content().Text().find(c.gone), std::string::npos);
         editor->SendScintilla(QsciScintillaBase::SCI_UNDO);
         QCoreApplication::processEvents();
-        EXPECT_EQ(window->Tab(1).Document->Content().Text(), before);
+        EXPECT_EQ(window->Tabs().Document(1).Text()->Content().Text(), before);
     }
     // A regular expression is looked for through the runner too, and found on the last line.
     bar->FindField()->setText("NEEDLE at (\\w+)$");

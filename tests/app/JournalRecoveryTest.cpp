@@ -45,9 +45,9 @@ TEST_F(JournalRecovery, ChangedTabsComeBackChangedAndTheirFilesAreNotTouched) {
     EXPECT_EQ(Captions(), (QStringList{"one.txt", ""}));
     EXPECT_EQ(Shown(1), QStringLiteral("one!\r\ntwo\r\n"));
     EXPECT_EQ(Shown(2), QStringLiteral("fresh text\nsecond lin"));
-    EXPECT_EQ(window->Tab(1).Modified, Yes);
-    EXPECT_EQ(window->Tab(2).Modified, Yes);
-    EXPECT_EQ(window->Tab(1).File->GetFileInfo().FullPath(), one);
+    EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
+    EXPECT_TRUE(window->Tabs().Document(2).IsChanged());
+    EXPECT_EQ(window->Tabs().Document(1).File()->GetFileInfo().FullPath(), one);
     EXPECT_EQ(ReadFile(one), "one\r\ntwo\r\n");
 
     // Typing goes on into the recovered text, and a second loss brings that back too.
@@ -71,7 +71,8 @@ TEST_F(JournalRecovery, ChangedTabsComeBackChangedAndTheirFilesAreNotTouched) {
 TEST_F(JournalRecovery, TheStatusBarSaysHowManyAndWhetherTheFileChangedSince) {
     const std::string one = WriteFile("one.txt", "one\n");
     GiveTabFile(1, one);
-    window->Tab(1).File->RememberStamp(window->Tab(1).File->GetFileInfo(), *FileLink::LocalStamp(one));
+    window->Tabs().Document(1).File()->RememberStamp(window->Tabs().Document(1).File()->GetFileInfo(),
+                                                     *FileLink::LocalStamp(one));
     Type("mine ");
     GoAway();
     WriteFile("one.txt", "someone else's\n");
@@ -110,7 +111,7 @@ TEST_F(JournalRecovery, SavingOrDiscardingDropsTheJournal) {
     GoAway();
     Begin();
     EXPECT_EQ(window->TabCount(), 1);
-    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
 }
 
 TEST_F(JournalRecovery, ARunningPenwickKeepsItsOwnJournal) {
@@ -121,5 +122,5 @@ TEST_F(JournalRecovery, ARunningPenwickKeepsItsOwnJournal) {
     QCoreApplication::processEvents();
     EXPECT_EQ(second.RecoverJournals(), 0);
     EXPECT_EQ(second.TabCount(), 1);
-    EXPECT_EQ(window->Tab(1).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
 }

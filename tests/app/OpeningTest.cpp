@@ -44,7 +44,7 @@ TEST_F(Opening, OpenFromNetworkOpensTheChosenFileInANewTab) {
     EXPECT_EQ(Captions(), (QStringList{QString(), "notes.txt"}));
     EXPECT_EQ(ShownText(), QStringLiteral("first\r\nsecond\r\n"));
     EXPECT_EQ(window->StatusText(), QString::fromStdString(path));
-    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(2).IsChanged());
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
 
     platform.AnswerFileDialog("");  // cancelled: nothing happens
@@ -63,8 +63,8 @@ TEST_F(Opening, DroppedFilesOpenInATabEachTheLastCurrent) {
     EXPECT_EQ(window->CurrentTab(), 4);
     EXPECT_EQ(Captions(), (QStringList{QString(), "a.php", "b.css", "c.grp"}));
     EXPECT_EQ(ShownText(), QStringLiteral("a.php\n"));  // a group file dropped is just a document
-    EXPECT_EQ(window->Tab(2).Document->Kind(), ".php");
-    EXPECT_EQ(window->Tab(2).Document->Content().TextMode(), ModePhp);
+    EXPECT_EQ(window->Tabs().Document(2).Text()->Kind(), ".php");
+    EXPECT_EQ(window->Tabs().Document(2).Text()->Content().TextMode(), ModePhp);
 
     QMimeData text;
     text.setText("just words");
@@ -77,7 +77,7 @@ TEST_F(Opening, AMissingLocalFileOpensEmptyAndUnchanged) {
     window->Commands().Run("open-from-network");
     EXPECT_EQ(window->TabCount(), 2);
     EXPECT_EQ(ShownText(), QString());
-    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(2).IsChanged());
     EXPECT_TRUE(platform.boxes.empty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(Opening, AFileOpenAlreadyIsShownInItsTabNotOpenedTwice) {
             EXPECT_EQ(window->TabCount(), 2);
             EXPECT_EQ(window->CurrentTab(), 2);
             EXPECT_EQ(ShownText(), QStringLiteral("edited <?php\n"));
-            EXPECT_EQ(window->Tab(2).Modified, Yes);
+            EXPECT_TRUE(window->Tabs().Document(2).IsChanged());
         }
     EXPECT_TRUE(platform.boxes.empty());
 }
@@ -195,7 +195,7 @@ TEST_F(Opening, AFileLargerThanATabHoldsIsRefusedAndTheTabKeepsItsText) {
 
     FileInfo info;
     info.SetFullPath(big);
-    window->Tab(1).File->SetFileInfo(info);
+    window->Tabs().Document(1).File()->SetFileInfo(info);
     FileInfo old;
     old.SetFullPath(before);
     window->OpenIntoTab(old);
@@ -203,9 +203,9 @@ TEST_F(Opening, AFileLargerThanATabHoldsIsRefusedAndTheTabKeepsItsText) {
     EXPECT_EQ(platform.boxes[0].text, refusal);
     EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
     EXPECT_EQ(ShownText(), QStringLiteral("<?php echo 1;\n"));
-    EXPECT_EQ(window->Tab(1).File->GetFileInfo().FullPath(), before);
+    EXPECT_EQ(window->Tabs().Document(1).File()->GetFileInfo().FullPath(), before);
     EXPECT_EQ(Captions(), QStringList{"before.php"});
-    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(big))});
@@ -214,7 +214,7 @@ TEST_F(Opening, AFileLargerThanATabHoldsIsRefusedAndTheTabKeepsItsText) {
     EXPECT_EQ(platform.boxes[1].text, refusal);
     // A refused drop leaves no tab behind: the tab that was shown is shown again.
     EXPECT_EQ(window->TabCount(), 1);
-    EXPECT_EQ(window->Tab(window->CurrentTab()).File->GetFileInfo().FullPath(), before);
+    EXPECT_EQ(window->Tabs().Document(window->CurrentTab()).File()->GetFileInfo().FullPath(), before);
 
     Type("// ");
     EXPECT_EQ(ShownText(), QStringLiteral("// <?php echo 1;\n"));
@@ -247,18 +247,18 @@ TEST_F(CancelledOpening, LeavesTheTabsTextAndFileAsTheyWereAndSaysNothing) {
     cancelling = true;
     FileInfo info;
     info.SetFullPath(chosen);
-    window->Tab(1).File->SetFileInfo(info);
+    window->Tabs().Document(1).File()->SetFileInfo(info);
     FileInfo old;
     old.SetFullPath(before);
     window->OpenIntoTab(old);
     EXPECT_EQ(ShownText(), QStringLiteral("<?php echo 1;\n"));
-    EXPECT_EQ(window->Tab(1).File->GetFileInfo().FullPath(), before);
+    EXPECT_EQ(window->Tabs().Document(1).File()->GetFileInfo().FullPath(), before);
     EXPECT_EQ(Captions(), QStringList{"before.php"});
     EXPECT_TRUE(platform.boxes.empty());
 
     // The same open, not cancelled, reads the file.
     cancelling = false;
-    window->Tab(1).File->SetFileInfo(info);
+    window->Tabs().Document(1).File()->SetFileInfo(info);
     window->OpenIntoTab();
     EXPECT_EQ(ShownText(), QStringLiteral("the chosen file\n"));
 }
@@ -300,12 +300,12 @@ TEST_F(OpeningLarge, ShowsTheWholeFileUnchangedAndEditable) {
     platform.AnswerFileDialog(QString::fromStdString(big));
     window->Commands().Run("open-from-network");
     EXPECT_EQ(ShownText(), bigText);
-    EXPECT_EQ(window->Tab(2).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(2).IsChanged());
     EXPECT_FALSE(Editor()->isUndoAvailable()) << "opening is no edit";
     EXPECT_FALSE(Editor()->isModified());
     Type("x");
-    EXPECT_EQ(window->Tab(2).Modified, Yes);
-    EXPECT_EQ(window->Tab(2).Document->Content().Text(), "x" + bigText.toStdString());
+    EXPECT_TRUE(window->Tabs().Document(2).IsChanged());
+    EXPECT_EQ(window->Tabs().Document(2).Text()->Content().Text(), "x" + bigText.toStdString());
     EXPECT_TRUE(Editor()->isUndoAvailable());
 }
 
@@ -319,20 +319,20 @@ TEST_F(OpeningLarge, CancelLeavesTheTabAsItWas) {
     const std::string small = WriteFile("small.php", "<?php echo 1;\n");
     for (const int at : {1, whole}) {
         GiveTabFile(2, small);
-        const EditDocument* document = window->Tab(2).Document.get();
+        const EditDocument* document = window->Tabs().Document(2).Text().get();
         reports = 0;
         cancelAt = at;
         FileInfo info;
         info.SetFullPath(big);
-        window->Tab(2).File->SetFileInfo(info);
+        window->Tabs().Document(2).File()->SetFileInfo(info);
         FileInfo before;
         before.SetFullPath(small);
         window->OpenIntoTab(before);
         EXPECT_EQ(reports, at);
         EXPECT_EQ(ShownText(), QStringLiteral("<?php echo 1;\n")) << at;
-        EXPECT_EQ(window->Tab(2).File->GetFileInfo().FilePath(), small) << at;
-        EXPECT_EQ(window->Tab(2).Document.get(), document) << at;
-        EXPECT_EQ(window->Tab(2).Modified, No) << at;
+        EXPECT_EQ(window->Tabs().Document(2).File()->GetFileInfo().FilePath(), small) << at;
+        EXPECT_EQ(window->Tabs().Document(2).Text().get(), document) << at;
+        EXPECT_FALSE(window->Tabs().Document(2).IsChanged()) << at;
     }
     EXPECT_TRUE(platform.boxes.empty());
 }

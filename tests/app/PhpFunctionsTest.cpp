@@ -80,7 +80,7 @@ TEST_F(PhpFunctions, APhpTabListsTheIndexsFunctionsAndEnterPutsInTheName) {
     Type("_r");
     QTest::keyClick(Editor(), Qt::Key_Return);
     EXPECT_EQ(Editor()->text(), "<?php\nstr_replace");
-    EXPECT_EQ(window->Tab(2).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(2).IsChanged());
 
     // Other kinds of tab get no list.
     OpenTab("notes.txt", "");

@@ -15,6 +15,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 class Remember : public MainWindowFixture {
@@ -140,7 +141,7 @@ TEST_F(Remember, RestoreSessionOffOpensNothing) {
 
     StartAgain();
     EXPECT_EQ(window->TabCount(), 1);
-    EXPECT_FALSE(window->Tab(1).File->GetFileInfo().NamesFile());
+    EXPECT_FALSE(window->Tabs().Document(1).File()->GetFileInfo().NamesFile());
     EXPECT_TRUE(platform.boxes.empty());
 }
 
@@ -180,6 +181,37 @@ TEST_F(Remember, RecentFilesAreNewestFirstOnceEachAndAGoneOneIsReportedAndDroppe
     EXPECT_EQ(window->TabCount(), tabs);
     EXPECT_EQ(window->Recent().Files().size(), 2u);
     EXPECT_FALSE(RecentTexts().join("\n").contains(QString::fromStdString(saved)));
+}
+
+// A tab without a file that is named where the question on closing asks: the file is as much the user's
+// latest as one saved from the menu.
+TEST_F(Remember, AFileNamedAtTheSaveQuestionGoesToRecentFiles) {
+    struct Place {
+        const char* name;
+        const char* file;
+        std::function<void()> run;
+    } places[] = {
+        {"the tab's close button", "closed.txt", [this] { ClickClose(1); }},
+        {"Exit", "exited.txt", [this] { window->Commands().Run("exit"); }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        Start();
+        Type("draft");
+        const QString path = dir.filePath(QString::fromLatin1(place.file));
+        platform.AnswerMsgBox(MsgAnswer::Yes);
+        platform.AnswerChoice(0);  // on this computer
+        platform.AnswerFileDialog(path);
+        place.run();
+        EXPECT_EQ(ReadFile(path.toStdString()), "draft");
+        EXPECT_TRUE(platform.ScriptUsedUp());
+        if (window->isVisible()) Exit();
+        window.reset();
+        Start();
+        ASSERT_FALSE(RecentTexts().isEmpty());
+        EXPECT_EQ(RecentTexts()[0], "&1  " + path);
+        window.reset();
+    }
 }
 
 TEST_F(Remember, TheWindowComesBackWithItsSizePlaceAndErrorsPaneWidth) {
@@ -240,7 +272,7 @@ TEST_F(Remember, AFileBothTheSessionAndTheJournalNameOpensOnce) {
         QCoreApplication::processEvents();  // the journal's recovery
         if (!sessionFirst) window->RestoreLastSession();
         ASSERT_EQ(window->TabCount(), 1);
-        EXPECT_EQ(window->Tab(1).Modified, Yes);
+        EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
         EXPECT_EQ(Editor()->text().toStdString(), "X" + Lines(5));
         EXPECT_EQ(Caret(), std::make_pair(3, 2));
         platform.AnswerMsgBox(MsgAnswer::No);

@@ -27,9 +27,9 @@ protected:
     bool Changed(int32_t n) {
         int16_t modified = 0;
         emit window->Tabs1()->TabModifiedQuery(n, modified);
-        EXPECT_EQ(window->Tab(n).Modified, modified) << "tab " << n;
-        EXPECT_EQ(window->Tabs1()->Marker(n), modified == Yes) << "tab " << n;
-        return modified == Yes;
+        EXPECT_EQ(window->Tabs().Document(n).IsChanged(), modified != 0) << "tab " << n;
+        EXPECT_EQ(window->Tabs1()->Marker(n), modified != 0) << "tab " << n;
+        return modified != 0;
     }
     int JournalFiles() {
         if (window) window->Journal()->Flush();
@@ -53,7 +53,7 @@ TEST_F(SavePoint, UndoStopsAtTheSaveAndTheDotFollowsTheSavedTextBothWays) {
 
     Undo();  // takes back only what was typed after the save
     EXPECT_EQ(Shown(), QStringLiteral("abc"));
-    EXPECT_EQ(window->Tab(1).Document->Content().Text(), "abc");
+    EXPECT_EQ(window->Tabs().Document(1).Text()->Content().Text(), "abc");
     EXPECT_FALSE(Changed(1));
     EXPECT_EQ(JournalFiles(), 0);
 
@@ -127,7 +127,8 @@ TEST_F(SavePoint, ARecoveredTabUndoesBackToTheTextOnDiskAndNoFurther) {
     Type("untitled text");
     window->Commands().Run("new-tab");
     GiveTabFile(3, moved);
-    window->Tab(3).File->RememberStamp(window->Tab(3).File->GetFileInfo(), *FileLink::LocalStamp(moved));
+    window->Tabs().Document(3).File()->RememberStamp(window->Tabs().Document(3).File()->GetFileInfo(),
+                                                     *FileLink::LocalStamp(moved));
     Type("mine ");
     GoAway();
     WriteFile("moved.txt", "changed by someone else\n");

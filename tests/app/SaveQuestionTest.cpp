@@ -67,7 +67,7 @@ TEST_F(SaveQuestion, YesNoAndCancelAtEveryPlaceATabsTextWouldBeDropped) {
             if (answer == MsgAnswer::Cancel) {
                 EXPECT_TRUE(window->isVisible());
                 EXPECT_EQ(window->TabCount(), 2);
-                EXPECT_EQ(window->Tab(1).Modified, Yes);
+                EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
                 EXPECT_EQ(Captions(), (QStringList{"one.txt", "two.txt"}));
                 window->SwitchToTab(1);
                 EXPECT_EQ(ShownText(), QStringLiteral("edited one\n"));
@@ -96,8 +96,8 @@ TEST_F(SaveQuestion, CancelAtTheSecondOfTwoQuestionsAtExitKeepsBothTabs) {
     EXPECT_EQ(window->TabCount(), 2);
     EXPECT_EQ(window->CurrentTab(), 2);  // back where the user was
     EXPECT_EQ(ShownText(), QStringLiteral("also two\n"));
-    EXPECT_EQ(window->Tab(1).Modified, Yes);
-    EXPECT_EQ(window->Tab(2).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
+    EXPECT_TRUE(window->Tabs().Document(2).IsChanged());
     EXPECT_EQ(ReadFile(two), "two\n");
     platform.onQuestion = nullptr;
 }

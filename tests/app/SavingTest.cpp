@@ -28,7 +28,7 @@ protected:
     bool MarkedChanged(int32_t n) {
         int16_t modified = 0;
         emit window->Tabs1()->TabModifiedQuery(n, modified);
-        return window->Tab(n).Modified == Yes && modified == Yes;
+        return window->Tabs().Document(n).IsChanged() && modified != 0;
     }
 };
 
@@ -100,7 +100,7 @@ TEST_F(Saving, SaveAllAsksWhereANewTabGoesAndCancelLeavesItChanged) {
     EXPECT_EQ(ReadFile(path.toStdString()), "draft");
     EXPECT_FALSE(MarkedChanged(1));
     EXPECT_EQ(Captions(), QStringList{"draft.php"});
-    EXPECT_EQ(window->Tab(1).Document->Kind(), ".php");  // set up again for its new extension
+    EXPECT_EQ(window->Tabs().Document(1).Text()->Kind(), ".php");  // set up again for its new extension
     EXPECT_TRUE(platform.boxes.empty());
 }
 
@@ -167,7 +167,7 @@ TEST_F(Saving, OpenGroupAndUploadPortalLeaveTheTabAsItWas) {
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
     window->Commands().Run("open-group");  // not connected first: no dialog
     EXPECT_TRUE(serverDialogs.browses.empty());
-    EXPECT_EQ(window->Tab(1).File->GetFileInfo().FullPath(), path);
+    EXPECT_EQ(window->Tabs().Document(1).File()->GetFileInfo().FullPath(), path);
     window->Commands().Run("save-group-as");
     EXPECT_TRUE(platform.boxes.empty());
 

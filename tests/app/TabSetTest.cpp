@@ -21,7 +21,7 @@ std::string Lines(int count, const std::string& word) {
 }
 }  // namespace
 
-class TabSet : public MainWindowFixture {
+class TabSetWindow : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
@@ -43,18 +43,18 @@ protected:
     }
 };
 
-TEST_F(TabSet, StartsWithOneUnchangedTabCaptionedByItsNewFile) {
+TEST_F(TabSetWindow, StartsWithOneUnchangedTabCaptionedByItsNewFile) {
     EXPECT_EQ(window->TabCount(), 1);
     EXPECT_EQ(window->CurrentTab(), 1);
-    EXPECT_EQ(window->Tab(1).Modified, No);
-    EXPECT_EQ(window->Tab(1).Created, 1);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
+    EXPECT_TRUE(window->Tabs().Document(1).IsBlank());
     EXPECT_EQ(Captions(), QStringList{QString()});
     EXPECT_TRUE(window->Tabs1()->isVisible());
     EXPECT_TRUE(window->Inkwell1()->isVisible());
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(TabSet, NewTabAppendsAndKeepsTheLeftTabsViewState) {
+TEST_F(TabSetWindow, NewTabAppendsAndKeepsTheLeftTabsViewState) {
     GiveTabFile(1, WriteFile("one.txt", Lines(200, "one")));
     window->Inkwell1()->GotoLine(150);
     int32_t state[4];
@@ -65,10 +65,11 @@ TEST_F(TabSet, NewTabAppendsAndKeepsTheLeftTabsViewState) {
     EXPECT_EQ(window->Tabs1()->SelectedTab(), 2);
     EXPECT_EQ(window->Tabs1()->NewTabNumber(), 2);
     EXPECT_EQ(ShownText(), QString());
-    EXPECT_EQ(window->Tab(1).ViewState, (std::array<int32_t, 4>{state[0], state[1], state[2], state[3]}));
+    EXPECT_EQ(window->Tabs().Document(1).Place(),
+              (std::array<int32_t, 4>{state[0], state[1], state[2], state[3]}));
 }
 
-TEST_F(TabSet, SelectingATabShowsItsTextAtItsLastViewState) {
+TEST_F(TabSetWindow, SelectingATabShowsItsTextAtItsLastViewState) {
     ThreeFiles();
     window->Inkwell1()->GotoLine(120);  // tab 3
     ClickTab(1);
@@ -84,7 +85,7 @@ TEST_F(TabSet, SelectingATabShowsItsTextAtItsLastViewState) {
 }
 
 // Showing the tab that is already shown (a tab key with one tab, Save All Tabs) moves nothing.
-TEST_F(TabSet, ShowingTheShownTabAgainKeepsTheCaret) {
+TEST_F(TabSetWindow, ShowingTheShownTabAgainKeepsTheCaret) {
     GiveTabFile(1, WriteFile("one.txt", Lines(200, "one")));
     window->activateWindow();
     window->Inkwell1()->GotoLine(150);
@@ -94,10 +95,10 @@ TEST_F(TabSet, ShowingTheShownTabAgainKeepsTheCaret) {
     Type("x");
     window->Commands().Run("save-all");
     EXPECT_EQ(CaretLine(), 90);
-    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
 }
 
-TEST_F(TabSet, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
+TEST_F(TabSetWindow, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
     struct Case {
         int current, closed;
         int expectedCurrent;
@@ -130,11 +131,11 @@ TEST_F(TabSet, ClosingATabLeftOfAtOrRightOfTheCurrentOne) {
     EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(TabSet, TheSaveQuestionSavesOnYesAndDiscardsOnNo) {
+TEST_F(TabSetWindow, TheSaveQuestionSavesOnYesAndDiscardsOnNo) {
     ThreeFiles();
     ClickTab(2);
     Type("edited ");
-    EXPECT_EQ(window->Tab(2).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(2).IsChanged());
     EXPECT_TRUE(window->Tabs1()->Marker(2));
     const std::string two = dir.filePath("two.txt").toStdString();
 
@@ -159,7 +160,7 @@ TEST_F(TabSet, TheSaveQuestionSavesOnYesAndDiscardsOnNo) {
     EXPECT_TRUE(platform.ScriptUsedUp());
 }
 
-TEST_F(TabSet, CloseTabAsksForTheLastChangedTabFirst) {
+TEST_F(TabSetWindow, CloseTabAsksForTheLastChangedTabFirst) {
     ThreeFiles();
     for (int n = 1; n <= 3; ++n) {
         ClickTab(n);
@@ -180,7 +181,7 @@ TEST_F(TabSet, CloseTabAsksForTheLastChangedTabFirst) {
     EXPECT_EQ(window->TabCount(), 0);
 }
 
-TEST_F(TabSet, NoTabLeftHidesStripAndEditorUntilNewTab) {
+TEST_F(TabSetWindow, NoTabLeftHidesStripAndEditorUntilNewTab) {
     GiveTabFile(1, WriteFile("one.txt", "one\n"));
     EXPECT_FALSE(window->StatusText().isEmpty());
     ClickClose(1);
@@ -196,7 +197,7 @@ TEST_F(TabSet, NoTabLeftHidesStripAndEditorUntilNewTab) {
     EXPECT_EQ(ShownText(), QString());
 }
 
-TEST_F(TabSet, NumbersOutsideTheTabSet) {
+TEST_F(TabSetWindow, NumbersOutsideTheTabSet) {
     ThreeFiles();
     window->CloseTab(9, false);
     EXPECT_EQ(window->TabCount(), 3);
@@ -205,7 +206,7 @@ TEST_F(TabSet, NumbersOutsideTheTabSet) {
     window->SwitchToTab(0);
     EXPECT_EQ(window->CurrentTab(), 3);
     EXPECT_EQ(ShownText(), QString());
-    EXPECT_EQ(window->Tab(3).Document->Content().Text(), Lines(200, "three"));
+    EXPECT_EQ(window->Tabs().Document(3).Text()->Content().Text(), Lines(200, "three"));
 
     QString caption;
     window->Tabs1_TabCaptionNeeded(4, caption);
@@ -217,7 +218,7 @@ TEST_F(TabSet, NumbersOutsideTheTabSet) {
     EXPECT_EQ(modified, 7);
 }
 
-TEST_F(TabSet, AStripSelectionDuringASwitchIsIgnored) {
+TEST_F(TabSetWindow, AStripSelectionDuringASwitchIsIgnored) {
     ThreeFiles();
     int nested = 0;
     // The strip asks for captions while the switch runs; a selection arriving then must not switch.
@@ -229,16 +230,16 @@ TEST_F(TabSet, AStripSelectionDuringASwitchIsIgnored) {
     EXPECT_GT(nested, 0);
 }
 
-TEST_F(TabSet, TypingKeepsTheDocumentInStepAndMarksTheTab) {
+TEST_F(TabSetWindow, TypingKeepsTheDocumentInStepAndMarksTheTab) {
     GiveTabFile(1, WriteFile("crlf.txt", "alpha\r\nbeta\r\n"));
     window->Inkwell1()->GotoLine(2);
     Type("new ");
-    EXPECT_EQ(window->Tab(1).Document->Content().Text(), "alpha\r\nnew beta\r\n");
-    EXPECT_EQ(window->Tab(1).Modified, Yes);
+    EXPECT_EQ(window->Tabs().Document(1).Text()->Content().Text(), "alpha\r\nnew beta\r\n");
+    EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
     EXPECT_TRUE(window->Tabs1()->Marker(1));
 }
 
-TEST_F(TabSet, AFailedSaveOnCloseKeepsTheTab) {
+TEST_F(TabSetWindow, AFailedSaveOnCloseKeepsTheTab) {
     const std::string path = dir.filePath("sub/one.txt").toStdString();
     QDir(dir.path()).mkdir("sub");
     std::ofstream(path) << "one\n";
@@ -253,10 +254,10 @@ TEST_F(TabSet, AFailedSaveOnCloseKeepsTheTab) {
     EXPECT_EQ(platform.boxes[1].title, Platform::AppTitle());
     EXPECT_TRUE(platform.boxes[1].text.contains(QStringLiteral("one.txt")))
         << platform.boxes[1].text.toStdString();
-    EXPECT_EQ(window->Tab(1).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
 }
 
-TEST_F(TabSet, CtrlTabCtrlShiftTabAndCtrlPageKeysStepThroughTheTabs) {
+TEST_F(TabSetWindow, CtrlTabCtrlShiftTabAndCtrlPageKeysStepThroughTheTabs) {
     ThreeFiles();
     window->activateWindow();
     QWidget* editor = window->Inkwell1()->Editor();

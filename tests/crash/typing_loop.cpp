@@ -141,7 +141,7 @@ void PressAndReport(frmPenwick2& window, std::mt19937& random) {
     QCoreApplication::processEvents();
     FileInfo info;
     info.SetFullPath(DocumentPath(folder).string());
-    window.Tab(1).File->SetFileInfo(info);
+    window.Tabs().Document(1).File()->SetFileInfo(info);
     window.OpenIntoTab();
     window.Commands().Run("new-tab");
     QCoreApplication::processEvents();
@@ -175,12 +175,12 @@ int Check(const fs::path& folder) {
     window.RecoverJournals();  // already done once the window was up; this finds nothing more
     std::ofstream list(folder / "recovered", std::ios::trunc);
     for (int n = 1; n <= window.TabCount(); ++n) {
-        TabRecord& tab = window.Tab(n);
-        if (tab.Modified != Yes) continue;
+        TabDocument& tab = window.Tabs().Document(n);
+        if (!tab.IsChanged()) continue;
         // Tabs come back in the order their changes began: the file tells them apart.
-        const FileInfo& file = tab.File->GetFileInfo();
+        const FileInfo& file = tab.File()->GetFileInfo();
         list << n << ' ' << (file.NamesFile() ? file.FullPath() : std::string("-")) << '\n';
-        WriteAll(RecoveredPath(folder, file.NamesFile() ? 1 : 2), tab.Document->Content().Text());
+        WriteAll(RecoveredPath(folder, file.NamesFile() ? 1 : 2), tab.Text()->Content().Text());
     }
     return 0;
 }

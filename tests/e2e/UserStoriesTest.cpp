@@ -847,3 +847,29 @@ TEST_F(UserStories, SftpChangedHostKeyIsRefusedWithEnter) {
     EXPECT_EQ(ReadWholeFile(knownHosts), before);
     EXPECT_EQ(sftp.LoginCount(), 0);
 }
+
+// A new tab named where the question on closing it asks goes to File > Recent, as one saved with Ctrl+S
+// does, and opens from there.
+TEST_F(UserStories, AFileNamedAtTheCloseQuestionOpensFromFileRecent) {
+    const std::string path = desktop.PathOf("draft.txt");
+    desktop.Type("draft");
+    desktop.Key("ctrl+w");
+    const std::string question = Await("^Save\\?$");
+    desktop.Key("alt+y");
+    ASSERT_TRUE(desktop.WaitUntilGone(question));
+    const std::string where = Await("^Save where\\?$");
+    desktop.Key("Return");  // on this computer
+    ASSERT_TRUE(desktop.WaitUntilGone(where));
+    const std::string dialog = Await("^Save As$", {penwick->Window()});
+    desktop.Key("ctrl+a");
+    desktop.Type(path);
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitUntilGone(dialog));
+    EXPECT_TRUE(FileBecomes(path, "draft"));
+    Active(penwick->Window());
+    desktop.Key("alt+f r 1");  // File > Recent, the newest
+    ASSERT_TRUE(EditorShowsText(0.08, 0.12));
+    desktop.Type("!");
+    desktop.Key("ctrl+s");
+    EXPECT_TRUE(FileBecomes(path, "!draft"));
+}

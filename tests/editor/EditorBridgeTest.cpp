@@ -65,7 +65,7 @@ protected:
         return {reinterpret_cast<const char*>(Send(Sci::SCI_GETCHARACTERPOINTER)),
                 static_cast<size_t>(length)};
     }
-    std::string Text(int32_t n) { return window->Tab(n).Document->Content().Text(); }
+    std::string Text(int32_t n) { return window->Tabs().Document(n).Text()->Content().Text(); }
     int32_t Current() const { return window->CurrentTab(); }
 
     size_t Below(size_t bound) { return std::uniform_int_distribution<size_t>(0, bound - 1)(random); }
@@ -177,7 +177,8 @@ protected:
         saved[n - 1] = Text(n);
         const std::string expected = (n == 1 ? std::string(kBom) : std::string()) + EditorText();
         EXPECT_EQ(ReadFile(paths[n - 1]), expected) << "Save of tab " << n << " wrote other bytes";
-        EXPECT_EQ(window->Tab(n).Modified, No) << "tab " << n << " still marked changed after Save";
+        EXPECT_FALSE(window->Tabs().Document(n).IsChanged())
+            << "tab " << n << " still marked changed after Save";
         return "Save of tab " + std::to_string(n);
     }
 
@@ -196,7 +197,7 @@ protected:
             ASSERT_EQ(Escaped(Text(t)), Escaped(mirror[t - 1]))
                 << "tab " << t << ": block misses edits its editor buffer holds (edit just before a switch)";
             if (Text(t) != saved[t - 1]) {
-                ASSERT_EQ(window->Tab(t).Modified, Yes)
+                ASSERT_TRUE(window->Tabs().Document(t).IsChanged())
                     << "tab " << t << ": changed text not marked changed (edit just before a switch)";
             }
         }

@@ -111,7 +111,7 @@ TEST_F(ErrorMarks, EachTabShowsItsOwnMarks) {
     // Another file opened into the tab has none of them.
     FileInfo other;
     other.SetFullPath(dir.filePath("other.php").toStdString());
-    window->Tab(1).File->SetFileInfo(other);
+    window->Tabs().Document(1).File()->SetFileInfo(other);
     window->OpenIntoTab();
     EXPECT_TRUE(Marks().MarkedLines().empty());
     EXPECT_EQ(Send(Sci::SCI_GETMARGINWIDTHN, 1), 0);

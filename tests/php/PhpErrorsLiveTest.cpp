@@ -41,7 +41,7 @@ protected:
         Pane()->setFocus();
         QTest::keyClick(Pane(), Qt::Key_F5);
     }
-    std::string Report() const { return WholeReport(window->Tab(1).ErrorReport->pieces); }
+    std::string Report() const { return WholeReport(window->Tabs().Document(1).ErrorReport()->pieces); }
     static std::string Body(const std::string& rows) { return "<BODY>\n" + rows + "</BODY>\n"; }
 
     std::unique_ptr<PhpErrorsSite> site;

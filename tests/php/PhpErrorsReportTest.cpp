@@ -75,8 +75,9 @@ protected:
 TEST_F(PhpErrorsReport, ThePaneListsTheTabsEntriesAsTextAndTheirLinksMoveTheCaret) {
     GiveTabFile(1, site->Path("index.php"));
     window->Inkwell1()->SetViewFlag(true);
-    ASSERT_TRUE(window->Tab(1).ErrorReport);
-    EXPECT_EQ(WholeReport(window->Tab(1).ErrorReport->pieces), Report(PhpErrorsSite::kIndexRows));
+    ASSERT_TRUE(window->Tabs().Document(1).ErrorReport());
+    EXPECT_EQ(WholeReport(window->Tabs().Document(1).ErrorReport()->pieces),
+              Report(PhpErrorsSite::kIndexRows));
     EXPECT_EQ(platform.pointerChanges, (std::vector{MousePointer::Hourglass, MousePointer::Default}));
 
     // The visitor's key is shown as the text it is, never as markup.
@@ -130,7 +131,7 @@ TEST_F(PhpErrorsReport, ARowOfAnotherFileOpensThatFileAtItsLine) {
         ClickRow(row);
         QCoreApplication::processEvents();
         EXPECT_EQ(window->CurrentTab(), expectedTab);
-        EXPECT_EQ(window->Tab(expectedTab).File->GetFileInfo().FullPath(), site->Path(file));
+        EXPECT_EQ(window->Tabs().Document(expectedTab).File()->GetFileInfo().FullPath(), site->Path(file));
         EXPECT_EQ(CaretLine(), line);
     };
     follow(QStringLiteral("foreach() argument"), 2, "lib/index.php", 3);
@@ -161,14 +162,14 @@ TEST_F(PhpErrorsReport, ARowOfAnotherFileOpensThatFileAtItsLine) {
 TEST_F(PhpErrorsReport, EachTabKeepsItsReportAndAddsWhatTheLogGainedAndAnotherTabMakesItsOwn) {
     GiveTabFile(1, site->Path("index.php"));
     EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
-    const std::shared_ptr<ErrorPaneReport> kept = window->Tab(1).ErrorReport;
+    const std::shared_ptr<ErrorPaneReport> kept = window->Tabs().Document(1).ErrorReport();
     site->Run("cart.php");  // the log grows
     site->Run("index.php");
     const std::string indexRunAgain =
         std::string(PhpErrorsSite::kIndexRows)
             .substr(0, std::string(PhpErrorsSite::kIndexRows).find("<a href='Line#3@lib/index.php'>3: [lib"));
     EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kIndexRows) + indexRunAgain));
-    EXPECT_EQ(window->Tab(1).ErrorReport, kept);
+    EXPECT_EQ(window->Tabs().Document(1).ErrorReport(), kept);
 
     window->AddTab();
     GiveTabFile(2, site->Path("cart.php"));
@@ -178,7 +179,7 @@ TEST_F(PhpErrorsReport, EachTabKeepsItsReportAndAddsWhatTheLogGainedAndAnotherTa
 
     FileInfo cart;  // another file opened into the tab: its own rows, not those kept for the last one
     cart.SetFullPath(site->Path("cart.php"));
-    window->Tab(1).File->SetFileInfo(cart);
+    window->Tabs().Document(1).File()->SetFileInfo(cart);
     window->OpenIntoTab();
     EXPECT_EQ(Requested(), Report(std::string(PhpErrorsSite::kCartRows) + PhpErrorsSite::kCartRows));
     EXPECT_TRUE(platform.boxes.empty());
@@ -187,7 +188,7 @@ TEST_F(PhpErrorsReport, EachTabKeepsItsReportAndAddsWhatTheLogGainedAndAnotherTa
 TEST_F(PhpErrorsReport, OtherCaptionsGiveNoReportAndAPaneWithoutRowsSaysWhy) {
     EXPECT_EQ(Requested(QStringLiteral("errors")), "Caption Not Recognized 'errors'\n");
     EXPECT_EQ(Requested(QStringLiteral("Errors ")), "Caption Not Recognized 'Errors '\n");
-    EXPECT_FALSE(window->Tab(1).ErrorReport);
+    EXPECT_FALSE(window->Tabs().Document(1).ErrorReport());
 
     // A tab without a file has no folder: an error_log in the program's working folder is not its log,
     // and its report waits until the tab names a file.
@@ -195,7 +196,7 @@ TEST_F(PhpErrorsReport, OtherCaptionsGiveNoReportAndAPaneWithoutRowsSaysWhy) {
     QDir::setCurrent(QString::fromStdString(site->Path("")));
     EXPECT_EQ(Requested(), Note("This tab has no file yet, so there is no error_log to read."));
     QDir::setCurrent(before);
-    EXPECT_FALSE(window->Tab(1).ErrorReport);
+    EXPECT_FALSE(window->Tabs().Document(1).ErrorReport());
     GiveTabFile(1, site->Path("cart.php"));
     EXPECT_EQ(Requested(), Report(PhpErrorsSite::kCartRows));
 
@@ -218,12 +219,12 @@ TEST_F(PhpErrorsReport, ALogThatCouldNotBeReadIsReadAgainNextTime) {
     WriteFile("other/index.php", "<?php\n");
     GiveTabFile(1, folder + "/index.php");
     EXPECT_EQ(Requested(), Note("The error_log could not be read: Is a directory."));
-    EXPECT_FALSE(window->Tab(1).ErrorReport);
+    EXPECT_FALSE(window->Tabs().Document(1).ErrorReport());
 
     std::filesystem::remove(folder + "/error_log");
     PhpErrorsSite(folder).RunAll();
     EXPECT_EQ(Requested(), Report(PhpErrorsSite::kIndexRows));
-    EXPECT_TRUE(window->Tab(1).ErrorReport);
+    EXPECT_TRUE(window->Tabs().Document(1).ErrorReport());
 }
 
 // What the user sees: the pane's line when it has no rows, and the whole of a cut message when the mouse

@@ -23,7 +23,7 @@ protected:
         ServerWindowFixture::SetUp();
         site = std::make_unique<PhpErrorsSite>(root.filePath("site").toStdString());
         OpenFromFtp("/site/index.php");
-        ASSERT_TRUE(window->Tab(1).File->IsConnected());
+        ASSERT_TRUE(window->Tabs().Document(1).File()->IsConnected());
         window->activateWindow();
     }
     // Runs the command from its (hidden) menu item, or by its shortcut; answers the texts of the boxes
@@ -121,8 +121,8 @@ TEST_F(PhpErrorsOnServer, ThePaneReadsTheServersLogThroughALinkOfItsOwn) {
     site->RunAll();
     const int loginsBefore = server->LoginCount();
     window->Inkwell1()->SetViewFlag(true);
-    ASSERT_TRUE(window->Tab(1).ErrorReport);
-    EXPECT_EQ(WholeReport(window->Tab(1).ErrorReport->pieces),
+    ASSERT_TRUE(window->Tabs().Document(1).ErrorReport());
+    EXPECT_EQ(WholeReport(window->Tabs().Document(1).ErrorReport()->pieces),
               "<BODY>\n" + std::string(PhpErrorsSite::kIndexRows) + "</BODY>\n");
     EXPECT_EQ(server->LoginCount(), loginsBefore + 1);  // the fresh link's own connection, asking nobody
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);
@@ -136,11 +136,11 @@ TEST_F(PhpErrorsOnServer, ARowOfAnotherFileOpensItOnTheTabsServer) {
     emit window->Inkwell1()->ErrorsPane()->LinkActivated(QStringLiteral("Line#3@lib/index.php"));
     QCoreApplication::processEvents();
     ASSERT_EQ(window->TabCount(), 2);
-    const FileInfo& opened = window->Tab(2).File->GetFileInfo();
+    const FileInfo& opened = window->Tabs().Document(2).File()->GetFileInfo();
     EXPECT_TRUE(opened.IsRemote());
-    EXPECT_EQ(opened.Server().Key(), window->Tab(1).File->GetFileInfo().Server().Key());
+    EXPECT_EQ(opened.Server().Key(), window->Tabs().Document(1).File()->GetFileInfo().Server().Key());
     EXPECT_EQ(opened.ServerFolder() + opened.FileName(), "/site/lib/index.php");
-    EXPECT_EQ(window->Tab(2).Document->Content().Text(), ReadFile(site->Path("lib/index.php")));
+    EXPECT_EQ(window->Tabs().Document(2).Text()->Content().Text(), ReadFile(site->Path("lib/index.php")));
     int line = 0, index = 0;
     window->Inkwell1()->Editor()->getCursorPosition(&line, &index);
     EXPECT_EQ(line + 1, 3);
@@ -159,7 +159,7 @@ TEST_F(PhpErrorsOnServer, ThePaneDownloadsOnlyWhatTheServersLogGained) {
     const size_t added = ServerLog().size() - before;
     EXPECT_EQ(DownloadedByF5(), added);
     const std::string rows = PhpErrorsSite::kIndexRows;
-    EXPECT_EQ(WholeReport(window->Tab(1).ErrorReport->pieces),
+    EXPECT_EQ(WholeReport(window->Tabs().Document(1).ErrorReport()->pieces),
               "<BODY>\n" + rows + rows.substr(0, rows.find("<a href='Line#3@lib/index.php'>3: [lib")) +
                   "</BODY>\n");
     EXPECT_EQ(server->LoginCount(), logins);
@@ -199,13 +199,13 @@ TEST_F(PhpErrorsOnServer, ThePaneSaysWhenTheServerHasNoLogOrItCouldNotBeRead) {
         return window->Inkwell1()->ErrorsPane()->PlainText().trimmed().toStdString();
     };
     EXPECT_EQ(pane(), "No error_log in this folder.");
-    EXPECT_TRUE(window->Tab(1).ErrorReport);
+    EXPECT_TRUE(window->Tabs().Document(1).ErrorReport());
 
     site->RunAll();
-    window->Tab(1).ErrorReport.reset();
+    window->Tabs().Document(1).SetErrorReport(nullptr);
     stopBefore = "Reading";
     const std::string failed = pane();
     EXPECT_TRUE(failed.starts_with("The error_log could not be read: ")) << failed;
-    EXPECT_FALSE(window->Tab(1).ErrorReport);
+    EXPECT_FALSE(window->Tabs().Document(1).ErrorReport());
     EXPECT_TRUE(platform.boxes.empty());
 }

@@ -47,7 +47,7 @@ protected:
         window->SwitchToTab(n);
         FileInfo file;
         file.SetFullPath(path);
-        window->Tab(n).File->SetFileInfo(file);
+        window->Tabs().Document(n).File()->SetFileInfo(file);
         window->OpenIntoTab();
     }
     // Replaces the text of line (from 1) with text, as the user would type it over a selection.
@@ -71,7 +71,7 @@ TEST_F(PhpLint, ASyntaxErrorIsTheFirstRowAndMarksItsLineUntilASaveFixesIt) {
     RetypeLine(1, QStringLiteral("<?php // shop"));
     SaveAndCheck();
     EXPECT_EQ(ReadFile(path), "<?php // shop\necho $x;\n$a = ;\n");  // the check never undoes a save
-    EXPECT_FALSE(window->Tab(1).Modified == Yes);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
     // The open pane shows the check's row above the log's.
     EXPECT_EQ(PaneRows(), (QStringList{"Syntax check: 3: syntax error, unexpected token \";\"",
                                        "2: PHP Warning: Undefined variable $x"}));
@@ -97,7 +97,7 @@ TEST_F(PhpLint, ACheckMarksItsOwnTabWhicheverIsShown) {
     window->SwitchToTab(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->SyntaxChecksRunning() == 0; }, kWaitMs));
     EXPECT_TRUE(Marks().MarkedLines().empty());
-    EXPECT_EQ(window->Tab(1).SyntaxErrors.size(), 1u);
+    EXPECT_EQ(window->Tabs().Document(1).SyntaxErrors().size(), 1u);
 
     window->SwitchToTab(1);
     EXPECT_EQ(Marks().MarkedLines(), (std::vector<int64_t>{3}));
@@ -120,7 +120,7 @@ TEST_F(PhpLint, AMissingCheckProgramIsSaidOnceAndTheSavesGoOn) {
         window->SwitchToTab(1);  // the status bar names the tab's file again
     }
     EXPECT_EQ(ReadFile(path), "12<?php\n$a = ;\n");
-    EXPECT_TRUE(window->Tab(1).SyntaxErrors.empty());
+    EXPECT_TRUE(window->Tabs().Document(1).SyntaxErrors().empty());
     EXPECT_TRUE(platform.boxes.empty());
 }
 

@@ -16,7 +16,7 @@ TEST_F(OpenFromServer, OpensIntoTheCurrentTabAndVanishedFilesSaySo) {
     EXPECT_EQ(Captions(), QStringList{"index.php"});
     EXPECT_EQ(ShownText(), QStringLiteral("<?php echo 1;\r\n"));
     EXPECT_EQ(window->StatusText(), QString::fromStdString(answer.address.Display() + "/index.php"));
-    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
     ASSERT_EQ(serverDialogs.browses.size(), 1u);
     EXPECT_EQ(serverDialogs.browses[0].request.filter.substr(0, 22), "All Files (*.*)|*.*|HT");
 }
@@ -30,7 +30,7 @@ TEST_F(OpenFromServer, AFileNotThereOpensEmptyAndTheFirstSaveMakesIt) {
         OpenFromFtp("/" + name);
         EXPECT_EQ(ShownText(), QString());
         EXPECT_EQ(Captions(), QStringList{QString::fromStdString(name)});
-        EXPECT_EQ(window->Tab(1).Modified, No);
+        EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
         EXPECT_TRUE(platform.boxes.empty());
     }
     Type("made");
@@ -64,8 +64,8 @@ TEST_F(OpenFromServer, AFileOpenInAnotherTabIsShownThere) {
     EXPECT_EQ(window->CurrentTab(), 1);
     EXPECT_EQ(ShownText(), QStringLiteral("edited A\n"));
     EXPECT_EQ(window->TabCount(), 2);
-    EXPECT_FALSE(window->Tab(2).File->GetFileInfo().NamesFile());
-    EXPECT_EQ(window->Tab(2).Modified, Yes);
+    EXPECT_FALSE(window->Tabs().Document(2).File()->GetFileInfo().NamesFile());
+    EXPECT_TRUE(window->Tabs().Document(2).IsChanged());
     EXPECT_TRUE(platform.boxes.empty());  // the draft was not offered a save: it stays
     window->SwitchToTab(2);
     EXPECT_EQ(ShownText(), QStringLiteral("draft"));
@@ -108,7 +108,7 @@ TEST_F(OpenFromServer, AGroupOpensEachListedFileAndTheTabKeepsItsOwnFile) {
     EXPECT_EQ(Captions(), (QStringList{"a.php", "b.txt", "missing.php"}));
     EXPECT_EQ(window->CurrentTab(), 3);
     EXPECT_EQ(ShownText(), QString());  // not there yet: its first save makes it
-    EXPECT_EQ(window->Tab(1).File->GetFileInfo().FileName(), "a.php");  // never the group file
+    EXPECT_EQ(window->Tabs().Document(1).File()->GetFileInfo().FileName(), "a.php");  // never the group file
     window->SwitchToTab(2);
     EXPECT_EQ(ShownText(), QStringLiteral("B\n"));
 
@@ -128,7 +128,7 @@ TEST_F(OpenFromServer, AChangedTabIsOfferedASaveToItsOwnFileFirst) {
     OpenFromFtp("/two.txt");
     EXPECT_EQ(ShownText(), QStringLiteral("edited one\n"));
     EXPECT_EQ(Captions(), QStringList{"one.txt"});
-    EXPECT_EQ(window->Tab(1).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
     platform.AnswerMsgBox(MsgAnswer::Yes);
     OpenFromFtp("/two.txt");
     ASSERT_EQ(platform.boxes.size(), 2u);

@@ -43,7 +43,7 @@ TEST_F(RecentServerFile, ReopensThroughItsSiteAndAsksOnlyWithoutAKnownPassword) 
 
     StartAgainAndChooseRecent();
     EXPECT_EQ(ShownText(), QStringLiteral("<?php echo 1;\n"));
-    EXPECT_TRUE(window->Tab(window->CurrentTab()).File->IsConnected());
+    EXPECT_TRUE(window->Tabs().Document(window->CurrentTab()).File()->IsConnected());
     EXPECT_EQ(serverDialogs.connectionsAsked.size(), 1u);  // only the first open asked
 
     // No password known: the connection dialog asks, starting from the site's server.

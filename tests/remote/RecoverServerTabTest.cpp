@@ -29,11 +29,11 @@ TEST_F(RecoverServerTab, ComesBackConnectedAndIsSavedOnlyWhenAsked) {
     GoAwayAndStartAgain();
 
     ASSERT_EQ(window->TabCount(), 1);
-    TabRecord& tab = window->Tab(1);
-    EXPECT_EQ(tab.Modified, Yes);
-    EXPECT_TRUE(tab.File->GetFileInfo().IsRemote());
-    EXPECT_EQ(tab.File->GetFileInfo().RemotePath(), answer.address.Display() + "/page.php");
-    EXPECT_TRUE(tab.File->IsConnected());
+    TabDocument& tab = window->Tabs().Document(1);
+    EXPECT_TRUE(tab.IsChanged());
+    EXPECT_TRUE(tab.File()->GetFileInfo().IsRemote());
+    EXPECT_EQ(tab.File()->GetFileInfo().RemotePath(), answer.address.Display() + "/page.php");
+    EXPECT_TRUE(tab.File()->IsConnected());
     EXPECT_EQ(ShownText(), QStringLiteral("X<?php echo 1;\n"));
     EXPECT_EQ(OnServer("page.php"), "<?php echo 1;\n");
 
@@ -47,7 +47,7 @@ TEST_F(RecoverServerTab, ComesBackConnectedAndIsSavedOnlyWhenAsked) {
     platform.AnswerMsgBox(MsgAnswer::Yes);  // overwrite it with the recovered text
     window->Commands().Run("save");
     EXPECT_EQ(OnServer("page.php"), "XY<?php echo 1;\n");
-    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
     EXPECT_TRUE(platform.ScriptUsedUp());
 }
 
@@ -60,7 +60,7 @@ TEST_F(RecoverServerTab, WithoutAKnownPasswordItKeepsItsTextAndAsksWhenSaved) {
 
     ASSERT_EQ(window->TabCount(), 1);
     EXPECT_EQ(ShownText(), QStringLiteral("X<?php echo 1;\n"));
-    EXPECT_FALSE(window->Tab(1).File->IsConnected());
+    EXPECT_FALSE(window->Tabs().Document(1).File()->IsConnected());
     EXPECT_TRUE(window->StatusText().contains(QStringLiteral("is not connected")))
         << window->StatusText().toStdString();
     serverDialogs.AnswerConnection(answer);

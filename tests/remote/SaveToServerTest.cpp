@@ -16,7 +16,7 @@ class SaveToServer : public ServerWindowFixture {
 protected:
     // Save Tab as..., connecting first when the tab is not, choosing path ("" cancels).
     void SaveAs(const std::string& path) {
-        if (!window->Tab(window->CurrentTab()).File->IsConnected()) {
+        if (!window->Tabs().Document(window->CurrentTab()).File()->IsConnected()) {
             platform.AnswerChoice(1);  // on a server
             serverDialogs.AnswerConnection(answer);
         }
@@ -39,12 +39,12 @@ TEST_F(SaveToServer, ANewTabIsSavedAsAServerFileAndSetUpForItsExtension) {
     EXPECT_EQ(OnServer("page.php"), "<?php echo 1;");
     EXPECT_EQ(Captions(), QStringList{"page.php"});
     EXPECT_EQ(window->StatusText(), QString::fromStdString(answer.address.Display() + "/page.php"));
-    const EditDocument& d = *window->Tab(1).Document;
+    const EditDocument& d = *window->Tabs().Document(1).Text();
     EXPECT_EQ(d.Kind(), ".php");
     EXPECT_EQ(d.View()->Kind(), ".php");
     EXPECT_EQ(d.Content().TextMode(), ModePhp);
     EXPECT_EQ(d.ClearMarksCount(), 1);
-    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
 
     SaveAs("/copy.PHP");  // the same kind in other letters: not set up again
     EXPECT_EQ(LastBrowse().request.offeredName, "page.php");
@@ -66,7 +66,7 @@ TEST_F(SaveToServer, ALocalFileSavedAsGoesToTheServer) {
     SaveAs("/notes.txt");
     EXPECT_EQ(LastBrowse().request.offeredName, "notes.txt");
     EXPECT_EQ(OnServer("notes.txt"), "local\r\n");
-    EXPECT_TRUE(window->Tab(1).File->GetFileInfo().IsRemote());
+    EXPECT_TRUE(window->Tabs().Document(1).File()->GetFileInfo().IsRemote());
     EXPECT_EQ(ReadFile(local), "local\r\n");
 }
 
@@ -86,9 +86,9 @@ TEST_F(SaveToServer, AServerFileCanBeSavedOnThisComputerFromTheServerBrowser) {
     EXPECT_TRUE(platform.fileDialogs[0].fileName.endsWith("/a.php"));  // the server file's name offered
     EXPECT_EQ(ReadFile(copy.toStdString()), "local A\n");
     EXPECT_EQ(OnServer("site/a.php"), "A\n");
-    EXPECT_FALSE(window->Tab(1).File->GetFileInfo().IsRemote());
+    EXPECT_FALSE(window->Tabs().Document(1).File()->GetFileInfo().IsRemote());
     EXPECT_EQ(window->StatusText(), copy);
-    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
 }
 
 TEST_F(SaveToServer, AServerGoneMidSaveLeavesTheTabChangedAndSaysSo) {
@@ -101,10 +101,10 @@ TEST_F(SaveToServer, AServerGoneMidSaveLeavesTheTabChangedAndSaysSo) {
     window->Commands().Run("save");
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].title, QStringLiteral("Kestrow_Penwick"));
-    EXPECT_EQ(window->Tab(1).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
     int16_t marked = 0;
     emit window->Tabs1()->TabModifiedQuery(1, marked);
-    EXPECT_EQ(marked, Yes);
+    EXPECT_NE(marked, 0);
     EXPECT_EQ(platform.pointerChanges.back(), MousePointer::Default);
 }
 
@@ -168,7 +168,7 @@ TEST_F(SaveToServer, AFolderClosedToNewFilesAsksBeforeWritingTheFileInPlace) {
                   "half-written file, and if the connection breaks, the file stays cut short.");
     EXPECT_EQ(platform.boxes[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(OnServer("shut/page.php"), "old\n");
-    EXPECT_EQ(window->Tab(1).Modified, Yes);
+    EXPECT_TRUE(window->Tabs().Document(1).IsChanged());
 
     platform.AnswerMsgBox(MsgAnswer::Yes);
     window->Commands().Run("save");
@@ -177,7 +177,7 @@ TEST_F(SaveToServer, AFolderClosedToNewFilesAsksBeforeWritingTheFileInPlace) {
     struct stat status {};
     ASSERT_EQ(::stat(page.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(window->Tab(1).Modified, No);
+    EXPECT_FALSE(window->Tabs().Document(1).IsChanged());
 
     OpenFromFtp("/open/other.php");
     Type("changed ");

@@ -32,7 +32,8 @@ protected:
     }
     // Connects (the first time) and picks path in the server dialog.
     void OpenFromFtp(const std::string& path) {
-        if (!window->Tab(window->CurrentTab()).File->IsConnected()) serverDialogs.AnswerConnection(answer);
+        if (!window->Tabs().Document(window->CurrentTab()).File()->IsConnected())
+            serverDialogs.AnswerConnection(answer);
         serverDialogs.AnswerBrowse(path);
         window->Commands().Run("open-from-server");
     }

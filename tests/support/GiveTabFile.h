@@ -9,13 +9,13 @@
 #include <string>
 
 inline bool GiveTabFile(frmPenwick2& window, int32_t n, const std::string& path) {
-    TabRecord& record = window.Tab(n);
+    TabDocument& record = window.Tabs().Document(n);
     FileInfo info;
     info.SetFullPath(path);
-    record.File->SetFileInfo(info);
-    const bool read = record.Document->Content().LoadFromFile(path);
-    record.Document->View()->Bind(&record.Document->Content(), 0, "");
-    record.Modified = No;
+    record.File()->SetFileInfo(info);
+    const bool read = record.Text()->Content().LoadFromFile(path);
+    record.Text()->View()->Bind(&record.Text()->Content(), 0, "");
+    record.Discard();
     window.SwitchToTab(n);
     return read;
 }

@@ -3,7 +3,6 @@
 // Reopening goes the way Open From FTP and Open From Network go, through a tab's file link.
 #include "app/frmPenwick2.h"
 #include "components/editor/Inkwell.h"
-#include "documents/SameFile.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
 
@@ -34,12 +33,6 @@ RememberedFile frmPenwick2::Remember(const FileInfo& info) const {
     return file;
 }
 
-int32_t frmPenwick2::TabOfFile(const FileInfo& file) const {
-    for (int32_t n = 1; n <= mTabCount; ++n)
-        if (SameFile(mTabs[static_cast<size_t>(n - 1)].File->GetFileInfo(), file)) return n;
-    return 0;
-}
-
 FileInfo frmPenwick2::RememberedInfo(const RememberedFile& file) const {
     FileInfo info;
     if (!file.onServer) {
@@ -54,13 +47,6 @@ FileInfo frmPenwick2::RememberedInfo(const RememberedFile& file) const {
         if (const std::optional<ServerAddress> site = mLinkServices.site(file.site)) server = *site;
     info.SetServerFile(server, path);
     return info;
-}
-
-bool frmPenwick2::IsBlankTab(int32_t n) {
-    if (n < 1 || n > mTabCount) return false;
-    const TabRecord& r = Tab(n);
-    return r.Modified == No && !r.File->GetFileInfo().NamesFile() && r.Document->Content().Size() == 0 &&
-           !r.Journal;
 }
 
 frmPenwick2::Reopened frmPenwick2::Reopen(const RememberedFile& file) {
@@ -89,7 +75,7 @@ frmPenwick2::Reopened frmPenwick2::Reopen(const RememberedFile& file) {
 void frmPenwick2::mnuRecentFile_Click(const RememberedFile& file) {
     WaitPointer wait(mPlatform, this);
     // A file open in a tab already is shown there, not opened twice.
-    if (const int32_t open = TabOfFile(RememberedInfo(file)); open > 0) {
+    if (const int32_t open = mTabs->TabOfFile(RememberedInfo(file)); open > 0) {
         SwitchToTab(open);
         mRecent.Add(file);
     } else if (Reopen(file) == Reopened::Gone) {

@@ -39,62 +39,6 @@ void frmPenwick2::OpenJournal() {
     }
 }
 
-TabIdentity frmPenwick2::IdentityOf(const TabRecord& r) const {
-    TabIdentity identity;
-    identity.file = r.File->GetFileInfo();
-    identity.encoding = r.Document->Content().Encoding();
-    identity.kind = r.Document->Content().Kind();
-    if (identity.file.NamesFile()) identity.stamp = r.File->KnownStamp(identity.file);
-    return identity;
-}
-
-JournalBase frmPenwick2::BaseOf(const TabRecord& r) const {
-    // An unchanged tab holds what its local file held when it was read or written: the journal copies the
-    // file off the window's thread instead of the text being copied here (100 MB would hold up a key).
-    const FileInfo& info = r.File->GetFileInfo();
-    const TextBlock& content = r.Document->Content();
-    if (r.Modified == No && info.NamesFile() && !info.IsRemote())
-        if (const std::optional<FileLink::Stamp> stamp = r.File->KnownStamp(info))
-            return JournalBase::OfFile(info.FullPath(), static_cast<int64_t>(stamp->size), stamp->modified,
-                                       content.Encoding());
-    return JournalBase::OfText(content.Text());
-}
-
-void frmPenwick2::SyncTabText(TabRecord& r, TabView& view) {
-    if (mJournal && view.PendingEdits() > 0) {
-        try {
-            // The base is the text before these edits, which the tab's block still holds.
-            if (!r.Journal) r.Journal = mJournal->Begin(IdentityOf(r).ToJournal(), BaseOf(r));
-            TabJournal& journal = *r.Journal;
-            view.ForEachPendingEdit(
-                [&](size_t position, const std::string& text) { journal.Insert(position, text); },
-                [&](size_t position, size_t length) { journal.Erase(position, length); });
-        } catch (const std::exception& failure) {
-            SetStatusText(QStringLiteral("Unsaved text cannot be kept safe: ") +
-                          QString::fromUtf8(failure.what()));
-        }
-    }
-    view.SyncText(r.Document->Content());
-    if (r.Journal && r.Journal->NeedsRebase())
-        r.Journal->Rebase(JournalBase::OfText(r.Document->Content().Text()));
-}
-
-void frmPenwick2::JournalViewPlace(TabRecord& r) {
-    if (!r.Journal) return;
-    JournalPlace place;
-    place.firstLine = r.ViewState[0];
-    place.caret = r.ViewState[1];
-    place.anchor = r.ViewState[2];
-    place.xOffset = r.ViewState[3];
-    r.Journal->SetPlace(place);
-}
-
-void frmPenwick2::ForgetJournal(TabRecord& r) {
-    if (r.Journal) r.Journal->Drop();
-    r.Journal.reset();
-    r.Notice.clear();
-}
-
 int frmPenwick2::RecoverJournals() {
     if (!mJournal) return 0;
     // Opening the session's files shows progress windows, in whose event loop this may be called.
@@ -102,8 +46,8 @@ int frmPenwick2::RecoverJournals() {
         mRecoveryWaiting = true;
         return 0;
     }
-    const int32_t shownBefore = mCurrentTab;
-    const int32_t tabsBefore = mTabCount;
+    const int32_t shownBefore = CurrentTab();
+    const int32_t tabsBefore = TabCount();
     int recovered = 0;
     int setAside = 0;
     for (const OrphanJournal& orphan : mJournal->FindOrphans()) {
@@ -118,7 +62,7 @@ int frmPenwick2::RecoverJournals() {
         if (!why.empty()) qWarning().noquote() << QString::fromStdString(why);
     }
     // Text that went into tabs the session opened leaves the session's current tab current.
-    if (recovered > 0 && mTabCount == tabsBefore && shownBefore > 0) SwitchToTab(shownBefore);
+    if (recovered > 0 && TabCount() == tabsBefore && shownBefore > 0) SwitchToTab(shownBefore);
     QStringList said;
     if (recovered > 0)
         said << (recovered == 1 ? QStringLiteral("Recovered 1 tab with unsaved text.")
@@ -127,8 +71,8 @@ int frmPenwick2::RecoverJournals() {
         said << QStringLiteral("%1 journal(s) of unsaved text could not be read; they are kept in %2.")
                     .arg(setAside)
                     .arg(mEnvironment.journalFolder + QStringLiteral("/unreadable"));
-    if (mCurrentTab > 0 && !Tab(mCurrentTab).Notice.empty())
-        said << QString::fromStdString(Tab(mCurrentTab).Notice);
+    if (CurrentTab() > 0 && !mTabs->Document(CurrentTab()).Notice().empty())
+        said << QString::fromStdString(mTabs->Document(CurrentTab()).Notice());
     if (!said.isEmpty()) SetStatusText(said.join(QLatin1Char(' ')));
     return recovered;
 }
@@ -136,13 +80,13 @@ int frmPenwick2::RecoverJournals() {
 bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::string& why) {
     const TabIdentity identity = TabIdentity::FromJournal(orphan.identity);
     // A file the last session opened again takes its recovered text: it is not opened twice.
-    const int32_t open = identity.file.NamesFile() ? TabOfFile(identity.file) : 0;
-    const bool merge = open > 0 && Tab(open).Modified == No;
+    const int32_t open = identity.file.NamesFile() ? mTabs->TabOfFile(identity.file) : 0;
+    const bool merge = open > 0 && !mTabs->Document(open).IsChanged();
     // The empty tab Penwick starts with takes the first recovered text.
-    const bool reuse = !merge && first && mTabCount == 1 && Tab(1).Modified == No &&
-                       !Tab(1).File->GetFileInfo().NamesFile() && Tab(1).Document->Content().Size() == 0;
-    std::shared_ptr<EditDocument> fresh;
-    AttachDocument(fresh, identity.file.Extension(), identity.file.FilePath());
+    const bool reuse = !merge && first && TabCount() == 1 && !mTabs->Document(1).IsChanged() &&
+                       !mTabs->Document(1).Info().NamesFile() &&
+                       mTabs->Document(1).Text()->Content().Size() == 0;
+    std::shared_ptr<EditDocument> fresh = mTabs->NewText(identity.file.Extension(), identity.file.FilePath());
     EditDocument& d = *fresh;
     bool restored = false;
     std::optional<std::string> savedText;
@@ -177,36 +121,13 @@ bool frmPenwick2::RecoverTab(const OrphanJournal& orphan, bool first, std::strin
             loader.reset();  // shown when the tab is, the slower way
         }
     }
-    std::optional<LinePlace> sessionCaret;
-    int32_t sessionTop = 0;
-    if (merge) {
+    if (merge)
         SwitchToTab(open);
-        sessionCaret = PlaceOf(Tab(open).Document->Content(), static_cast<size_t>(Tab(open).ViewState[1]));
-        sessionTop = Tab(open).ViewState[0];
-    } else if (!reuse) {
+    else if (!reuse)
         AddTab();
-    }
-    TabRecord& r = Tab(mCurrentTab);
-    r.File->SetFileInfo(identity.file);
-    if (r.Document) mCodeContainers->RemoveDocument(r.Document->Index());
-    r.Document = fresh;
-    d.Rebuild();
-    d.View()->Bind(&d.Content(), 0, "");
-    if (loader) mInkwell->AdoptLoaded(*loader, *d.View());
-    r.ViewState = {orphan.place.firstLine, orphan.place.caret, orphan.place.anchor, orphan.place.xOffset};
-    // The session's caret, where the recovered text still has its line.
-    if (sessionCaret)
-        if (const std::optional<size_t> at = PositionOf(d.Content(), *sessionCaret))
-            r.ViewState = {sessionTop, static_cast<int32_t>(*at), static_cast<int32_t>(*at), 0};
-    r.Modified = Yes;
-    r.Journal = mJournal->Adopt(orphan);
-    ReconnectRecovered(r, identity);
-    // Undo goes back as far as the text on disk, and no further; a file changed since, or one that was
-    // not checked, gives no such text, and only a save makes the tab unchanged.
-    if (!r.Notice.empty()) savedText.reset();
-    d.View()->MarkUnsaved(std::move(savedText));
-    SwitchToTab(mCurrentTab);
-    mTabsStrip->SetTabModified(mCurrentTab, true);
+    TabDocument& document = mTabs->Document(CurrentTab());
+    document.TakeRecovered(fresh, loader.get(), orphan, identity, std::move(savedText), merge);
+    SwitchToTab(CurrentTab());
     mTabsStrip->Refresh();
     return true;
 }
@@ -222,25 +143,4 @@ std::optional<std::string> frmPenwick2::SavedTextOf(const TabIdentity& identity,
     TextBlock disk;
     if (!disk.LoadFromFile(info.FullPath()) || !(disk.Encoding() == identity.encoding)) return std::nullopt;
     return disk.Text();
-}
-
-void frmPenwick2::ReconnectRecovered(TabRecord& r, const TabIdentity& identity) {
-    const FileInfo& info = identity.file;
-    if (!info.NamesFile()) return;
-    if (identity.stamp) r.File->RememberStamp(info, *identity.stamp);
-    const std::string name = info.FileName();
-    try {
-        // A server tab connects quietly with what the keychain knows; otherwise its next save asks.
-        if (info.IsRemote() && !r.File->ConnectTo(info.Server())) {
-            r.Notice = "Recovered " + name + " is not connected to " + info.Server().Display() +
-                       "; saving it will ask how to connect.";
-            return;
-        }
-        if (r.File->ChangedElsewhere(info))
-            r.Notice = "Recovered " + name + " has changed " +
-                       (info.IsRemote() ? "on the server" : "on disk") +
-                       " since; your recovered text is kept and nothing is written until you save.";
-    } catch (const std::exception& failure) {
-        r.Notice = "Recovered " + name + " could not be checked: " + failure.what();
-    }
 }

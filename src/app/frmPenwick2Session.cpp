@@ -18,15 +18,16 @@ QString frmPenwick2::SessionFile() const {
 
 void frmPenwick2::SaveSession(int32_t current) {
     if (!mEnvironment.settings) return;
-    if (mCurrentTab > 0) SaveViewState(mCurrentTab);
+    if (CurrentTab() > 0) SaveViewState(CurrentTab());
     SessionRecord record;
-    for (int32_t n = 1; n <= mTabCount; ++n) {
-        TabRecord& r = Tab(n);
-        const FileInfo& info = r.File->GetFileInfo();
+    for (int32_t n = 1; n <= TabCount(); ++n) {
+        const TabDocument& document = mTabs->Document(n);
+        const FileInfo& info = document.Info();
         if (!info.NamesFile()) continue;  // an untitled tab's text is the journal's business
+        const TabDocument::ViewPlace& place = document.Place();
         const LinePlace caret =
-            PlaceOf(r.Document->Content(), static_cast<size_t>(std::max(r.ViewState[1], 0)));
-        record.tabs.push_back({Remember(info), caret.line, caret.column, r.ViewState[0] + 1, n == current});
+            PlaceOf(document.Text()->Content(), static_cast<size_t>(std::max(place[1], 0)));
+        record.tabs.push_back({Remember(info), caret.line, caret.column, place[0] + 1, n == current});
     }
     const std::string problem = SafeFile::WritePrivate(SessionFile().toStdString(), record.ToText());
     if (!problem.empty())
@@ -46,12 +47,13 @@ void frmPenwick2::RestoreLastSession() {
         // Recovery of unsaved text waits until the session's tabs are open: they share the tab set.
         const QScopedValueRollback restoring(mRestoringSession, true);
         for (const SessionTab& tab : record.tabs) {
-            int32_t n = TabOfFile(RememberedInfo(tab.file));  // brought back already with its unsaved text
+            int32_t n =
+                mTabs->TabOfFile(RememberedInfo(tab.file));  // brought back already with its unsaved text
             if (n == 0) {
                 Reopened reopened = Reopened::No;
                 Guarded([&] { reopened = Reopen(tab.file); });
                 if (reopened == Reopened::Gone) gone << QString::fromStdString(tab.file.path);
-                if (reopened == Reopened::Yes) n = mCurrentTab;
+                if (reopened == Reopened::Yes) n = CurrentTab();
             }
             if (n == 0) continue;
             PlaceAsInSession(n, tab);
@@ -72,13 +74,13 @@ void frmPenwick2::RestoreLastSession() {
 }
 
 void frmPenwick2::PlaceAsInSession(int32_t n, const SessionTab& tab) {
-    TabRecord& r = Tab(n);
-    const std::optional<size_t> caret = PositionOf(r.Document->Content(), {tab.line, tab.column});
+    TabDocument& document = mTabs->Document(n);
+    const std::optional<size_t> caret = PositionOf(document.Text()->Content(), {tab.line, tab.column});
     if (!caret) return;  // the text no longer has that line
     const auto at = static_cast<int32_t>(*caret);
     const auto top = static_cast<int32_t>(tab.firstLine - 1);
-    r.ViewState = {top, at, at, 0};
-    if (n != mCurrentTab) return;
+    document.KeepPlace({top, at, at, 0}, document.ErrorsPaneOpen());
+    if (n != CurrentTab()) return;
     mInkwell->SetViewState(top, at, at, 0);
     SaveViewState(n);
 }

@@ -33,33 +33,15 @@ int PositionOf(const QsciScintilla& editor, const TextPlace& place) {
     return std::min(editor.positionFromLineIndex(line, std::max(place.index, 0)), end);
 }
 
-std::string DiskMessage(const TabRecord& r) {
-    const std::string name = r.File->GetFileInfo().FileName();
-    switch (r.Disk.Showing()) {
-    case DiskWatch::Shown::Changed:
-        return name + " changed on disk.";
-    case DiskWatch::Shown::Gone:
-        return name + " was deleted or moved away; saving makes it again.";
-    case DiskWatch::Shown::Nothing:
-        break;
-    }
-    return {};
-}
 }  // namespace
 
 void frmPenwick2::NoticeDiskChange(int32_t n, bool mayReload) {
-    if (n < 1 || n > mTabCount || mNoticingDisk) return;
-    TabRecord& r = Tab(n);
-    const FileInfo info = r.File->GetFileInfo();
-    if (!info.NamesFile() || info.IsRemote()) return;
-    const std::optional<FileLink::Stamp> known = r.File->KnownStamp(info);
-    const std::optional<FileLink::Stamp> now = FileLink::LocalStamp(info.FullPath());
-    if (known == now && r.Disk.Showing() == DiskWatch::Shown::Nothing) return;  // the usual case
-    const DiskWatch::Action action = r.Disk.Look(known, now, r.Modified == Yes);
+    if (n < 1 || n > TabCount() || mNoticingDisk) return;
+    const DiskWatch::Action action = mTabs->Document(n).LookAtDisk();
     if (action == DiskWatch::Action::Nothing) return;
     if (action == DiskWatch::Action::Reload) {
         // A tab in the background reloads when it is shown: the editor holds only the shown tab's view.
-        if (!mayReload || n != mCurrentTab) return;
+        if (!mayReload || n != CurrentTab()) return;
         mNoticingDisk = true;
         try {
             ReloadTab(n);
@@ -70,46 +52,43 @@ void frmPenwick2::NoticeDiskChange(int32_t n, bool mayReload) {
         mNoticingDisk = false;
         return;
     }
-    if (n != mCurrentTab) return;  // said when the tab is shown
-    ShowDiskBar();
-    // A change is the bar's to say; the status bar keeps what it said (a recovery, say) until then.
-    if (action != DiskWatch::Action::ShowChanged) SetStatusText(TabStatus(r));
+    Document_DiskNoticed(n, action);
 }
 
 void frmPenwick2::ReloadTab(int32_t n) {
     SaveViewState(n);
-    const std::array<int32_t, 4> view = Tab(n).ViewState;
+    const TabDocument::ViewPlace view = mTabs->Document(n).Place();
     const QsciScintilla& editor = *mInkwell->Editor();
     const TextPlace caret = PlaceOf(editor, view[1]), anchor = PlaceOf(editor, view[2]);
-    const FileInfo info = Tab(n).File->GetFileInfo();
+    const FileInfo info = mTabs->Document(n).Info();
     if (!OpenIntoTab(info, true)) return;
-    TabRecord& r = Tab(n);
     mInkwell->SetViewState(view[0], PositionOf(editor, caret), PositionOf(editor, anchor), view[3]);
     SaveViewState(n);
-    SetStatusText(TabStatus(r) + QStringLiteral("  ") +
+    SetStatusText(TabStatus(mTabs->Document(n)) + QStringLiteral("  ") +
                   QString::fromStdString(info.FileName() + " changed on disk and was reloaded."));
 }
 
 void frmPenwick2::ShowDiskBar() {
     DiskChangeBar& bar = *mInkwell->DiskBar();
-    if (mCurrentTab == 0) {
+    if (CurrentTab() == 0) {
         bar.Close();
         return;
     }
-    const TabRecord& r = Tab(mCurrentTab);
-    const std::string message = DiskMessage(r);
+    const TabDocument& document = mTabs->Document(CurrentTab());
+    const std::string message = document.DiskMessage();
     if (message.empty())
         bar.Close();
     else
-        bar.Open(QString::fromStdString(message), r.Disk.Showing() == DiskWatch::Shown::Changed);
+        bar.Open(QString::fromStdString(message), document.Disk().Showing() == DiskWatch::Shown::Changed);
 }
 
-QString frmPenwick2::TabStatus(const TabRecord& r) const {
-    const FileInfo& info = r.File->GetFileInfo();
+QString frmPenwick2::TabStatus(const TabDocument& document) const {
+    const FileInfo& info = document.Info();
     QStringList parts;
     parts << QString::fromStdString(info.IsRemote() ? info.RemotePath() : info.FullPath());
-    const std::string gone = r.Disk.Showing() == DiskWatch::Shown::Gone ? DiskMessage(r) : std::string();
-    for (const std::string& notice : {r.Notice, gone})
+    const std::string gone =
+        document.Disk().Showing() == DiskWatch::Shown::Gone ? document.DiskMessage() : std::string();
+    for (const std::string& notice : {document.Notice(), gone})
         if (!notice.empty()) parts << QString::fromStdString(notice);
     parts.removeAll(QString());
     return parts.join(QStringLiteral("  "));
@@ -117,35 +96,28 @@ QString frmPenwick2::TabStatus(const TabRecord& r) const {
 
 void frmPenwick2::NoticeDiskChangeOnReturn() {
     // A question or a progress window still open belongs to work under way; the next return looks.
-    if (!mLoaded || mSwitching || mCurrentTab == 0 || QApplication::activeModalWidget()) return;
-    NoticeDiskChange(mCurrentTab, true);
+    if (!mLoaded || mSwitching || CurrentTab() == 0 || QApplication::activeModalWidget()) return;
+    NoticeDiskChange(CurrentTab(), true);
 }
 
 void frmPenwick2::DiskBar_Reload() {
-    if (mCurrentTab == 0) return;
-    const std::string name = Tab(mCurrentTab).File->GetFileInfo().FileName();
+    if (CurrentTab() == 0) return;
+    const std::string name = mTabs->Document(CurrentTab()).Info().FileName();
     const MsgAnswer answer = mPlatform.MsgBox(
         this,
         QString::fromStdString("Reload " + name +
                                " as it is on disk?\n\nThe changes in this tab will be lost."),
         MsgButtons::YesCancel, MsgIcon::Question, Platform::AppTitle());
     if (answer != MsgAnswer::Yes) return;
-    ReloadTab(mCurrentTab);
+    ReloadTab(CurrentTab());
     mInkwell->setFocus();
 }
 
 void frmPenwick2::DiskBar_KeepMine() {
-    if (mCurrentTab == 0) return;
-    TabRecord& r = Tab(mCurrentTab);
-    const FileInfo info = r.File->GetFileInfo();
-    // The file as it is now becomes the one the tab's text goes over: the next save asks no more.
-    if (const std::optional<FileLink::Stamp> now = FileLink::LocalStamp(info.FullPath())) {
-        r.File->RememberStamp(info, *now);
-        r.Disk.Settled();
-    } else {
-        r.Disk.KeepGone();
-    }
+    if (CurrentTab() == 0) return;
+    TabDocument& document = mTabs->Document(CurrentTab());
+    document.KeepMineOverDisk();
     ShowDiskBar();
-    SetStatusText(TabStatus(r));
+    SetStatusText(TabStatus(document));
     mInkwell->setFocus();
 }
