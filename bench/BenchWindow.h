@@ -2,6 +2,7 @@
 // Penwick's main window on the offscreen platform, driven as a user drives it: files given to tabs as
 // opening them does, keys typed into the editor, the event loop run until the editor has painted.
 #include "BenchFiles.h"
+#include "GiveTabFile.h"
 
 #include "app/AppEnvironment.h"
 #include "app/frmPenwick2.h"
@@ -94,17 +95,7 @@ public:
 
     // Names a local file as tab n's file and shows it, as opening the file does; false when the file was
     // not read.
-    bool GiveTabFile(int32_t n, const std::string& path) {
-        TabRecord& record = mWindow->Tab(n);
-        FileInfo info;
-        info.SetFullPath(path);
-        record.File->SetFileInfo(info);
-        const bool read = record.Document->Content().LoadFromFile(path);
-        record.Document->View()->Bind(&record.Document->Content(), 0, "");
-        record.Modified = No;
-        mWindow->SwitchToTab(n);
-        return read;
-    }
+    bool GiveTabFile(int32_t n, const std::string& path) { return ::GiveTabFile(*mWindow, n, path); }
 
     // Names path as a new tab's file and opens it as a user does (OpenIntoTab); answers whether the tab
     // shows the whole file.

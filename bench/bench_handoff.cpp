@@ -35,46 +35,16 @@ std::string Band(Display* display, long window) {
     return pixels;
 }
 
-// Starts the program and waits for its end; answers its exit code, -1 when it could not run or was still
-// running after ten seconds (it is ended then).
-int Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    for (const double end = bench::NowMs() + 10'000; waitpid(pid, &status, WNOHANG) == 0; bench::Sleep(2))
-        if (bench::NowMs() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
-
-int main() {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    bench::Desktop desktop;
-    if (!desktop.Ready()) {
-        std::fprintf(stderr, "handoff: no Xvfb and openbox desktop\n");
-        return 1;
-    }
+int Measure(const Desktop& desktop) {
     const std::string folder = bench::CacheFolder() + "/handoff";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder + "/settings");
     setenv("XDG_CONFIG_HOME", (folder + "/settings").c_str(), 1);
     bench::Child penwick({PENWICK_PROGRAM});
-    const long window = bench::Desktop::WaitForWindow(penwick, "^Penwick$");
-    if (window == 0 || bench::Desktop::UntilPaintedAndIdle(penwick, window, bench::NowMs()) < 0) {
-        std::fprintf(stderr, "handoff: Penwick did not start\n");
-        return 1;
-    }
+    const std::string shownWindow = bench::SettledWindow(desktop, penwick, "^Penwick$");
+    const long window = std::stol(shownWindow);
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return 1;
+    if (!display) throw Failure("Cannot open the display " + std::string(std::getenv("DISPLAY")) + ".");
     std::vector<double> shown, ended;
     for (int round = 0; round < kRounds; ++round) {
         const std::string path = folder + "/small-" + std::to_string(round) + ".php";
@@ -84,24 +54,33 @@ int main() {
         // The second Penwick hands its file over and ends while the first is watched from this thread.
         double endedAt = -1;
         std::thread second([&] {
-            if (Run({PENWICK_PROGRAM, path}) == 0) endedAt = bench::NowMs();
+            try {
+                if (Subprocess::Run({PENWICK_PROGRAM, path}, {}, 10'000).exitCode == 0)
+                    endedAt = bench::NowMs();
+            } catch (const Failure&) {
+                // not started: endedAt stays unset, and the round fails below
+            }
         });
         double shownAt = -1;
         for (const double end = start + 10'000; shownAt < 0 && bench::NowMs() < end; bench::Sleep(2))
             if (Band(display, window) != before) shownAt = bench::NowMs();
         second.join();
-        if (shownAt < 0 || endedAt < 0) {
-            std::fprintf(stderr, "handoff: the tab never showed, or the second Penwick failed (round %d)\n",
-                         round + 1);
-            return 1;
-        }
+        if (shownAt < 0 || endedAt < 0)
+            throw Failure("The tab never showed, or the second Penwick failed (round " +
+                          std::to_string(round + 1) + ").");
         shown.push_back(shownAt - start);
         ended.push_back(endedAt - start);
-        bench::Desktop::UntilPaintedAndIdle(penwick, window, bench::NowMs());
+        bench::UntilPaintedAndIdle(desktop, penwick, shownWindow, bench::NowMs());
     }
     XCloseDisplay(display);
     char note[64];
     std::snprintf(note, sizeof note, "(the second penwick ended after %.0f ms)", bench::Median(ended));
     bench::ReportAbsolute("handoff", bench::Median(shown), "ms", "goal", kGoalMs, "ms", kGoalMs, note);
     return 0;
+}
+
+}  // namespace
+
+int main() {
+    return bench::RunOnDesktop("handoff", Measure);
 }

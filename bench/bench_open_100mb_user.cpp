@@ -17,68 +17,45 @@
 namespace {
 
 constexpr int kRounds = 3;
+constexpr const char* kName = "open_100mb_user";
 
-// Waits for the program's window and for it to settle after starting; answers the window, or 0.
-long StartedWindow(const bench::Child& program, const std::string& title) {
-    const long window = bench::Desktop::WaitForWindow(program, title);
-    if (window == 0 || bench::Desktop::UntilPaintedAndIdle(program, window, bench::NowMs()) < 0) return 0;
-    return window;
-}
-
-bench::OpenFigure OpenInPenwick(const std::string& path) {
+bench::OpenFigure OpenInPenwick(const Desktop& desktop, const std::string& path) {
     bench::FreshDesktopSettings();
     bench::Child penwick({PENWICK_PROGRAM});
-    const long window = StartedWindow(penwick, "^Penwick$");
-    if (window == 0) return {};
-    const std::string id = std::to_string(window);
-    bench::Desktop::Activate(window);
-    bench::Desktop::Keys("alt+f");
-    bench::Desktop::Keys("Return Down Return");  // File > Open > Open From Network
-    for (int i = 0; i < 500 && bench::Desktop::ActiveWindow() == id; ++i)
-        bench::Sleep(20);
+    const std::string window = bench::SettledWindow(desktop, penwick, "^Penwick$");
+    desktop.Activate(window);
+    desktop.Key("alt+f", 30);
+    desktop.Key("Return Down Return", 30);  // File > Open > Open From Network
+    if (!WaitUntil([&] { return desktop.ActiveWindow() != window; }))
+        throw Failure("The file dialog did not come up.");
     bench::Sleep(300);  // the dialog lists the folder it shows first
-    bench::Desktop::Type(path);
+    desktop.Type(path, 5);
     bench::Sleep(300);
-    const std::string before = bench::Desktop::Picture(window);
+    const std::string before = desktop.Dump(window);
     const double start = bench::NowMs();
-    bench::Desktop::Keys("Return");
-    bench::OpenFigure figure{bench::Desktop::UntilPaintedAndIdle(penwick, window, start),
-                             penwick.PeakBytes()};
-    if (bench::Desktop::Picture(window) == before) {
-        std::fprintf(stderr, "open_100mb_user: Penwick's window did not change\n");
-        return {};
-    }
+    desktop.Key("Return", 30);
+    const bench::OpenFigure figure{bench::UntilPaintedAndIdle(desktop, penwick, window, start),
+                                   penwick.PeakBytes()};
+    if (desktop.Dump(window) == before) throw Failure("Penwick's window did not change.");
     return figure;
 }
 
-bench::OpenFigure OpenInGeany(const std::vector<std::string>& files, const std::string& title) {
+bench::OpenFigure OpenInGeany(const Desktop& desktop, const std::vector<std::string>& files,
+                              const std::string& title) {
     const std::string config = bench::FreshDesktopSettings() + "/geany";
-    std::vector<std::string> args{"geany", "--new-instance", "--no-session", "--config=" + config};
+    std::vector<std::string> args{bench::kGeany, "--new-instance", "--no-session", "--config=" + config};
     args.insert(args.end(), files.begin(), files.end());
-    return bench::OpenTimed(args, title);
+    return bench::OpenTimed(desktop, args, title);
 }
 
-}  // namespace
-
-int main() {
-    const std::string path = bench::UserSampleFile();
-    if (bench::ReadWhole(path).size() != bench::kBigFileBytes) return 1;  // both from the page cache
-    setenv("QT_QPA_PLATFORM", "xcb", 1);  // the real window system, not the offscreen one of the others
-    bench::Desktop desktop;
-    if (!desktop.Ready()) {
-        std::fprintf(stderr, "open_100mb_user: no Xvfb and openbox desktop\n");
-        return 1;
-    }
+int Measure(const Desktop& desktop, const std::string& path) {
+    RequireProgram(bench::kGeany, "geany");
     const std::string name = std::filesystem::path(path).filename().string();
     std::vector<double> ours, theirs, startup, oursPeak, theirsPeak;
     for (int round = 0; round < kRounds; ++round) {
-        const bench::OpenFigure penwick = OpenInPenwick(path);
-        const bench::OpenFigure geany = OpenInGeany({path}, name);
-        const bench::OpenFigure empty = OpenInGeany({}, "Geany");
-        if (penwick.ms < 0 || geany.ms < 0 || empty.ms < 0) {
-            std::fprintf(stderr, "open_100mb_user: a program never became idle (round %d)\n", round + 1);
-            return 1;
-        }
+        const bench::OpenFigure penwick = OpenInPenwick(desktop, path);
+        const bench::OpenFigure geany = OpenInGeany(desktop, {path}, name);
+        const bench::OpenFigure empty = OpenInGeany(desktop, {}, "Geany");
         ours.push_back(penwick.ms);
         theirs.push_back(geany.ms);
         startup.push_back(empty.ms);
@@ -87,9 +64,16 @@ int main() {
     }
     char note[64];
     std::snprintf(note, sizeof note, "(geany's start-up alone %.0f ms)", bench::Median(startup));
-    bench::Report("open_100mb_user", bench::Median(ours), "ms", "geany", bench::Median(theirs), "ms", 0.6,
-                  note);
+    bench::Report(kName, bench::Median(ours), "ms", "geany", bench::Median(theirs), "ms", 0.6, note);
     bench::Report("open_100mb_user_memory", bench::Median(oursPeak), "MB peak", "geany",
                   bench::Median(theirsPeak), "MB peak", 1);
     return 0;
+}
+
+}  // namespace
+
+int main() {
+    const std::string path = bench::UserSampleFile();
+    if (bench::ReadWhole(path).size() != bench::kBigFileBytes) return 1;  // both from the page cache
+    return bench::RunOnDesktop(kName, [&](const Desktop& desktop) { return Measure(desktop, path); });
 }

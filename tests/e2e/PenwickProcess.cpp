@@ -10,13 +10,9 @@ PenwickProcess::PenwickProcess(const Desktop& desktop, const std::vector<std::st
     std::vector<std::string> argv{PENWICK_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     mProgram = Subprocess(argv, mDesktop.PathOf("penwick.out"));
-    const std::string pid = std::to_string(mProgram.Pid());
     try {
         // Its own window: another Penwick may show one titled the same.
-        mWindow = mDesktop.WaitForWindow("^Penwick$", [&](const std::string& window) {
-            std::string owner = mDesktop.Xdotool({"getwindowpid", window}).output;
-            return owner.substr(0, owner.find('\n')) == pid;
-        });
+        mWindow = mDesktop.WaitForWindowOf(mProgram.Pid(), "^Penwick$");
     } catch (const Failure& failure) {
         throw Failure(failure.Description() + "\nPenwick said:\n" + Output());
     }

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "GiveTabFile.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
 
@@ -30,14 +31,7 @@ void MainWindowFixture::TearDown() {
 }
 
 void MainWindowFixture::GiveTabFile(int32_t n, const std::string& path) {
-    TabRecord& record = window->Tab(n);
-    FileInfo info;
-    info.SetFullPath(path);
-    record.File->SetFileInfo(info);
-    record.Document->Content().LoadFromFile(path);
-    record.Document->View()->Bind(&record.Document->Content(), 0, "");
-    record.Modified = No;
-    window->SwitchToTab(n);
+    ::GiveTabFile(*window, n, path);
 }
 
 std::string MainWindowFixture::WriteFile(const std::string& name, const std::string& bytes) {

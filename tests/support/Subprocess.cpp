@@ -6,8 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,38 +19,68 @@
 #include <map>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class SpawnActions {
-public:
-    SpawnActions() { posix_spawn_file_actions_init(&mActions); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&mActions); }
-    posix_spawn_file_actions_t* Get() { return &mActions; }
-
-private:
-    posix_spawn_file_actions_t mActions;
+// Where the started program's standard input, output and error go.
+struct Streams {
+    int input = -1, output = -1;  // output takes the error output too
 };
 
-// Its own process group, so a Ctrl-C meant for the test program does not reach the servers first and
-// make a failure look like a server crash.
-int Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions) {
+bool OnMainThread() {
+    return syscall(SYS_gettid) == getpid();
+}
+
+// Between fork and exec the child may only make calls that are safe in a copy of a program with threads:
+// no memory is allocated, no lock is taken. It takes a process group of its own, so a Ctrl-C meant for
+// the test program does not reach the servers first and make a failure look like a server crash, and
+// so Stop() reaches whatever it starts in turn. It is killed by the kernel when the thread that started
+// it ends: a test program that crashes or is killed (a time limit, kill -9) leaves no display, window
+// manager or server behind. That thread is the main thread for every program that runs in the
+// background (Subprocess), and for a program run to its end (Run) the thread that waits for that end,
+// so neither is killed early.
+[[noreturn]] void BecomeProgram(char* const* args, Streams streams, pid_t parent, int report) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the parent died before the line above could take effect
+    dup2(streams.input, STDIN_FILENO);
+    dup2(streams.output, STDOUT_FILENO);
+    dup2(streams.output, STDERR_FILENO);
+    execv(args[0], args);
+    const int error = errno;
+    (void)!write(report, &error, sizeof error);
+    _exit(127);
+}
+
+int Spawn(const std::vector<std::string>& argv, Streams streams) {
     if (argv.empty()) throw Failure("Nothing to run.");
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0].c_str(), actions, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) throw Failure("Cannot start " + argv[0] + ": " + std::strerror(error));
+    // The child writes errno here when exec fails; the pipe closes unwritten when exec succeeds.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) throw Failure("Cannot start " + argv[0] + ": " + std::strerror(errno));
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) BecomeProgram(args.data(), streams, parent, report[1]);
+    const int forkError = errno;
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        throw Failure("Cannot start " + argv[0] + ": " + std::strerror(forkError));
+    }
+    setpgid(pid, pid);  // as the child does: the group is there before anyone signals it
+    int execError = 0;
+    ssize_t n;
+    while ((n = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (n == sizeof execError) {
+        waitpid(pid, nullptr, 0);
+        throw Failure("Cannot start " + argv[0] + ": " + std::strerror(execError));
+    }
     return pid;
 }
 
@@ -86,14 +117,21 @@ std::vector<int> Descendants(int pid) {
     return found;
 }
 
-bool WaitForExit(int pid, int* status, std::chrono::milliseconds limit) {
+// Whether the program has ended, leaving it unreaped: until it is reaped its number still names its
+// process group, so killing the group cannot reach a stranger that took the number over.
+bool Ended(int pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+    return info.si_pid == pid;
+}
+
+bool WaitForEnd(int pid, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
-    while (true) {
-        const int reaped = waitpid(pid, status, WNOHANG);
-        if (reaped == pid || (reaped < 0 && errno == ECHILD)) return true;
+    while (!Ended(pid)) {
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return true;
 }
 
 // Until their parent has reaped them all: none is left behind as a zombie for init.
@@ -111,10 +149,11 @@ void KillAndReap(int pid) {
     for (int child : sessions)
         kill(child, SIGKILL);
     WaitUntilReaped(sessions, std::chrono::seconds(1));
-    int status = 0;
     kill(pid, SIGTERM);
-    if (WaitForExit(pid, &status, std::chrono::seconds(3))) return;
-    kill(pid, SIGKILL);
+    if (!WaitForEnd(pid, std::chrono::seconds(3))) kill(pid, SIGKILL);
+    // Whatever else is left in its group: a helper it started and did not wait for.
+    kill(-pid, SIGKILL);
+    int status = 0;
     waitpid(pid, &status, 0);
 }
 
@@ -166,17 +205,11 @@ SubprocessResult Subprocess::Run(const std::vector<std::string>& argv, const std
         throw Failure(std::string("Cannot make a pipe: ") + std::strerror(errno));
     }
     int pid = -1;
-    {
-        SpawnActions actions;
-        posix_spawn_file_actions_adddup2(actions.Get(), in, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(actions.Get(), out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(actions.Get(), out[1], STDERR_FILENO);
-        try {
-            pid = Spawn(argv, actions.Get());
-        } catch (...) {
-            close(in), close(out[0]), close(out[1]);
-            throw;
-        }
+    try {
+        pid = Spawn(argv, {in, out[1]});
+    } catch (...) {
+        close(in), close(out[0]), close(out[1]);
+        throw;
     }
     close(in);
     close(out[1]);
@@ -204,12 +237,12 @@ Subprocess::Subprocess(const std::vector<std::string>& argv, const std::string& 
         if (out >= 0) close(out);
         throw Failure("Cannot open " + outputFile + ": " + why);
     }
-    SpawnActions actions;
-    posix_spawn_file_actions_adddup2(actions.Get(), in, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(actions.Get(), out, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(actions.Get(), out, STDERR_FILENO);
     try {
-        mPid = Spawn(argv, actions.Get());
+        if (!OnMainThread())
+            throw Failure("Cannot start " + argv.at(0) +
+                          " in the background from a thread other than the main one: it would be killed "
+                          "when that thread ends.");
+        mPid = Spawn(argv, {in, out});
     } catch (...) {
         close(in), close(out);
         throw;
@@ -232,12 +265,7 @@ Subprocess& Subprocess::operator=(Subprocess&& other) noexcept {
 }
 
 bool Subprocess::Running() {
-    if (mPid <= 0) return false;
-    int status = 0;
-    const int reaped = waitpid(mPid, &status, WNOHANG);
-    if (reaped == 0) return true;
-    mPid = -1;
-    return false;
+    return mPid > 0 && !Ended(mPid);
 }
 
 void Subprocess::Stop() {

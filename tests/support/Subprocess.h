@@ -1,7 +1,8 @@
 #pragma once
-// Programs started with posix_spawn from an argument vector, never through a shell: no input is ever
-// quoted or split by anyone. Used for the loopback servers and for the command-line clients that
-// check them.
+// Programs started from an argument vector, never through a shell: no input is ever quoted or split by
+// anyone. Used for the loopback servers, the command-line clients that check them and the desktop of the
+// end-to-end tests. Each program has a process group of its own and dies with the test program, however
+// that ends (see Subprocess.cpp).
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ public:
                                 int timeoutMs = 120000);
 
     Subprocess() = default;
-    // Starts argv in the background, standard output and error appended to outputFile.
+    // Starts argv in the background, standard output and error appended to outputFile. Only from the
+    // main thread: the kernel kills the program when the thread that started it ends.
     Subprocess(const std::vector<std::string>& argv, const std::string& outputFile);
     ~Subprocess() { Stop(); }
     Subprocess(Subprocess&& other) noexcept;
@@ -27,10 +29,10 @@ public:
     Subprocess& operator=(const Subprocess&) = delete;
 
     int Pid() const { return mPid; }
-    // False once the program has ended (it is reaped then).
+    // False once the program has ended (it is reaped by Stop()).
     bool Running();
     // Kills the program and every process it started (SIGKILL for those, SIGTERM and then SIGKILL
-    // for the program itself) and reaps it.
+    // for the program itself, SIGKILL for what is left in its process group) and reaps it.
     void Stop();
 
 private:

@@ -1,10 +1,12 @@
 #pragma once
-// A desktop of its own for one end-to-end test: a virtual X display (Xvfb), a window manager (openbox)
-// and a home folder with empty settings, all in a temporary folder and all gone with the object. Every
-// program the test starts (Penwick, xdotool) inherits the display and the home folder.
+// A desktop of its own for one end-to-end test or window benchmark: a virtual X display (Xvfb), a window
+// manager (openbox) and a home folder with empty settings, all in a temporary folder and all gone with
+// the object, or with the test program when it crashes or is killed (Subprocess). Every program started
+// from then on (Penwick, xdotool, a peer editor) inherits the display and the home folder.
 //
 // The input is real: xdotool types, presses keys and clicks through the XTEST extension, so Penwick gets
-// exactly the events a user's keyboard and mouse would give it.
+// exactly the events a user's keyboard and mouse would give it. Whatever cannot be done raises a Failure
+// that says why.
 #include "ServerProcess.h"
 #include "Subprocess.h"
 
@@ -31,7 +33,8 @@ struct Picture {
 
 class Desktop {
 public:
-    Desktop();
+    // purpose names the temporary folder: $TMPDIR/penwick-<purpose>-XXXXXX.
+    explicit Desktop(const std::string& purpose = "e2e");
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -52,6 +55,9 @@ public:
     // Waits until the window is no longer shown; answers false when it still is after timeout.
     bool WaitUntilGone(const std::string& window,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Waits for a visible window of the program with this process id whose title matches.
+    std::string WaitForWindowOf(int pid, const std::string& titleRegex,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
     bool Shown(const std::string& window) const;
     std::string Title(const std::string& window) const;
     // The window's X window role (WM_WINDOW_ROLE), "" when it has none.
@@ -59,16 +65,21 @@ public:
     WindowBox Box(const std::string& window) const;
     // The window that has the keyboard now.
     std::string ActiveWindow() const;
+    // Gives the window the keyboard, as clicking it would, and waits until it has it.
+    void Activate(const std::string& window) const;
 
-    // --- input, to whatever window has the keyboard ---
-    void Type(const std::string& text) const;
+    // --- input, to whatever window has the keyboard; delayMs between two keys ---
+    void Type(const std::string& text, int delayMs = 40) const;
     // Keys by X names, one or more: "ctrl+s", "Escape", "Return", "ctrl+shift+Tab".
-    void Key(const std::string& keys) const;
+    void Key(const std::string& keys, int delayMs = 80) const;
     // A left click at (x, y) inside the window.
     void Click(const std::string& window, int x, int y) const;
 
     // --- looking ---
     Picture Capture(const std::string& window) const;
+    // The window's pixels as the X server holds them now, as xwd dumps them: quicker than Capture, for
+    // telling whether the window looks the same at two moments.
+    std::string Dump(const std::string& window) const;
     // Saves a picture of the whole screen beside the logs and answers its path (for a failing test).
     std::string SaveScreenshot(const std::string& name) const;
 
@@ -79,7 +90,7 @@ private:
     void StartDisplay();
     void StartWindowManager();
 
-    ServerProcess mDisplay{"e2e"};  // the folder, and Xvfb in it
+    ServerProcess mDisplay;  // the folder, and Xvfb in it
     Subprocess mWindowManager;
     std::string mHome, mConfig, mDisplayName;
 };

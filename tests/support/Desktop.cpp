@@ -18,6 +18,7 @@ const char* const kXdotool = "/usr/bin/xdotool";
 const char* const kXprop = "/usr/bin/xprop";
 const char* const kXwininfo = "/usr/bin/xwininfo";
 const char* const kImport = "/usr/bin/import";
+const char* const kXwd = "/usr/bin/xwd";
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -79,8 +80,8 @@ Picture::Spot Picture::Find(const std::function<bool(int, int, int)>& test, cons
     return {};
 }
 
-Desktop::Desktop() {
-    for (const char* program : {kXvfb, kOpenbox, kXdotool, kXprop, kXwininfo})
+Desktop::Desktop(const std::string& purpose) : mDisplay(purpose) {
+    for (const char* program : {kXvfb, kOpenbox, kXdotool, kXprop, kXwininfo, kXwd})
         RequireProgram(program, "xvfb, openbox, xdotool or x11-utils (scripts/setup.sh)");
     RequireProgram(kImport, "imagemagick");
     mHome = PathOf("home");
@@ -159,6 +160,17 @@ std::string Desktop::WaitForWindow(const std::string& titleRegex,
     return found;
 }
 
+std::string Desktop::WaitForWindowOf(int pid, const std::string& titleRegex,
+                                     std::chrono::milliseconds timeout) const {
+    return WaitForWindow(
+        titleRegex,
+        [&](const std::string& window) {
+            const std::vector<std::string> owner = Lines(Xdotool({"getwindowpid", window}).output);
+            return !owner.empty() && owner.front() == std::to_string(pid);
+        },
+        timeout);
+}
+
 bool Desktop::Shown(const std::string& window) const {
     return Subprocess::Run({kXwininfo, "-id", window}, {}, 5000).output.find("IsViewable") !=
            std::string::npos;
@@ -203,12 +215,18 @@ std::string Desktop::ActiveWindow() const {
     return lines.empty() ? std::string() : lines.front();
 }
 
-void Desktop::Type(const std::string& text) const {
-    Xdotool({"type", "--delay", "40", "--", text});
+void Desktop::Activate(const std::string& window) const {
+    const SubprocessResult result = Xdotool({"windowactivate", "--sync", window});
+    if (result.exitCode != 0)
+        throw Failure("The window " + window + " could not be given the keyboard: " + result.output);
 }
 
-void Desktop::Key(const std::string& keys) const {
-    std::vector<std::string> arguments{"key", "--delay", "80", "--"};
+void Desktop::Type(const std::string& text, int delayMs) const {
+    Xdotool({"type", "--delay", std::to_string(delayMs), "--", text});
+}
+
+void Desktop::Key(const std::string& keys, int delayMs) const {
+    std::vector<std::string> arguments{"key", "--delay", std::to_string(delayMs), "--"};
     for (const std::string& key : Words(keys))
         arguments.push_back(key);
     Xdotool(arguments);
@@ -225,6 +243,12 @@ Picture Desktop::Capture(const std::string& window) const {
         Subprocess::Run({kImport, "-window", window, "-depth", "8", "ppm:" + path}, {}, 20000);
     if (result.exitCode != 0) throw Failure("import could not take a picture: " + result.output);
     return ReadPpm(ReadWholeFile(path));
+}
+
+std::string Desktop::Dump(const std::string& window) const {
+    const SubprocessResult result = Subprocess::Run({kXwd, "-silent", "-id", window}, {}, 20000);
+    if (result.exitCode != 0) throw Failure("xwd could not dump the window " + window + ": " + result.output);
+    return result.output;
 }
 
 std::string Desktop::SaveScreenshot(const std::string& name) const {
