@@ -12,8 +12,9 @@
 #include "components/journal/JournalBook.h"
 #include "components/model/CodeContainers.h"
 #include "components/model/StyleRules.h"
-#include "php/ErrorLogWatch.h"
-#include "php/PhpSyntaxChecks.h"
+#include "php/ErrorsPane.h"
+#include "php/PhpFunctionHelp.h"
+#include "php/SyntaxCheckRunner.h"
 #include "platform/Guarded.h"
 #include "platform/Platform.h"
 #include "platform/WaitPointer.h"
@@ -42,10 +43,26 @@ frmPenwick2::frmPenwick2(Platform& platform, const AppEnvironment& environment, 
     setWindowTitle(QStringLiteral("Penwick"));
     setWindowIcon(AppIcon::Make());
     CreateControls();
-    mCommands = std::make_unique<CommandTable>(CommandContext{mPlatform, this, mInkwell}, CommandRows());
-    mCommands->Install(*this);
     ConnectEvents();
     Initialize();
+    // Once the tab set is there: the pane and the commands work on it.
+    mErrorsPane = std::make_unique<ErrorsPane>(
+        ErrorsPane::Parts{&mPlatform, this, mInkwell, mTabs.get(), [this] { return NewFileLink(); }});
+    mSyntaxChecks = std::make_unique<SyntaxCheckRunner>(
+        SyntaxCheckRunner::Parts{mTabs.get(), mInkwell, this, mEnvironment.phpLintCommand,
+                                 [this](const QString& said) { SetStatusText(said); }});
+    mCodeLibraryPlaces = LibraryPlaces::ForProgram(mEnvironment.ExecutableFolder(),
+                                                   mEnvironment.WritableFolder(), mEnvironment.programFolder);
+    const CommandContext context{.platform = mPlatform,
+                                 .window = this,
+                                 .editor = mInkwell,
+                                 .tabs = mTabs.get(),
+                                 .shown = this,
+                                 .errorsPane = mErrorsPane.get(),
+                                 .phpFunctions = mPhpFunctions.get(),
+                                 .codeLibrary = &mCodeLibraryPlaces};
+    mCommands = std::make_unique<CommandTable>(context, CommandRows());
+    mCommands->Install(*this);
     resize(Px(kInitialWidth), Px(kInitialHeight));
     LoadRecent();
     RestoreWindowPlace();
@@ -94,24 +111,15 @@ void frmPenwick2::ConnectEvents() {
     connect(mInkwell, &Inkwell::DataDropped, this, [this](const QMimeData* data, int, int, int, int, int) {
         Guarded([=, this] { Inkwell1_DataDropped(data); });
     });
-    connect(mInkwell, &Inkwell::ContentRequested, this, &frmPenwick2::Inkwell1_ContentRequested,
-            Qt::DirectConnection);
     connect(mInkwell, &Inkwell::SimStart, this, [this] { Guarded([this] { Inkwell1_SimStart(); }); });
-    ConnectPhpFunctions();
-    mErrorLogWatch = std::make_unique<ErrorLogWatch>([this] { RefreshErrorPane(); });
-    connect(mInkwell, &Inkwell::ErrorsRefreshRequested, this, &frmPenwick2::RefreshErrorPane);
+    mPhpFunctions = std::make_unique<PhpFunctionHelp>(PhpFunctionHelp::Parts{
+        &mPlatform, this, mInkwell, mEnvironment.WritableFolder(), mEnvironment.phpManualSite,
+        [this](const QString& said) { SetStatusText(said); }});
     // Once the pane's click is done: opening a file gives the pane another tab's rows.
     connect(
         mInkwell, &Inkwell::ErrorFileLinkClicked, this,
         [this](const QString& path, qint64 line) { Guarded([&] { OpenErrorRowFile(path, line); }); },
         Qt::QueuedConnection);
-    // A server's log is asked only while Penwick is the window the user works in.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        mErrorLogWatch->SetActive(state == Qt::ApplicationActive);
-    });
-    connect(mInkwell, &Inkwell::ErrorsPaneClosed, this, [this] {
-        if (mErrorLogWatch) mErrorLogWatch->Stop();
-    });
 }
 
 void frmPenwick2::Guarded(const std::function<void()>& handler) {
@@ -238,16 +246,20 @@ std::shared_ptr<FileLink> frmPenwick2::NewFileLink() {
     return std::make_shared<FileLink>(mPlatform, this, mLinkServices);
 }
 
+size_t frmPenwick2::SyntaxChecksRunning() const {
+    return mSyntaxChecks->Running();
+}
+
+ErrorLogWatch* frmPenwick2::ErrorWatch() const {
+    return &mErrorsPane->Watch();
+}
+
 QString frmPenwick2::StatusText() const {
     return mStatusText->text();
 }
 
 void frmPenwick2::SetStatusText(const QString& text) {
     mStatusText->setText(text);
-}
-
-void frmPenwick2::mnuExit_Click() {
-    close();
 }
 
 void frmPenwick2::closeEvent(QCloseEvent* event) {
@@ -271,7 +283,7 @@ void frmPenwick2::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void frmPenwick2::mnuAbout_Click() {
+void frmPenwick2::ShowAbout() {
     frmAbout about(this);
     about.exec();
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The main window: a tab strip, the editor and a status bar over the tab set, whose documents hold the
-// state of every tab; the window shows the current one and follows the set's signals. Its handlers live in
-// the folder of the subsystem they belong to; each section below names its file.
+// state of every tab; the window shows the current one and follows the set's signals. Its commands are
+// functions over a CommandContext in src/commands, one file a topic; the pieces they need that the window
+// owns (the Errors pane, the syntax checks, the PHP function index) are classes of their own in src/php.
 #include "app/AppEnvironment.h"
 #include "app/MainLayout.h"
+#include "codelib/LibraryFolder.h"
 #include "commands/CommandTable.h"
+#include "commands/CommandWindow.h"
 #include "components/launch/LaunchTarget.h"
 #include "components/session/RecentFiles.h"
 #include "components/session/SessionRecord.h"
@@ -21,6 +24,7 @@
 #include <vector>
 
 class ErrorLogWatch;
+class ErrorsPane;
 class CodeContainers;
 class FocusHook;
 class DocumentEditor;
@@ -28,7 +32,8 @@ class JournalBook;
 struct OrphanJournal;
 struct TabIdentity;
 class Inkwell;
-class PhpSyntaxChecks;
+class SyntaxCheckRunner;
+class PhpFunctionHelp;
 class Platform;
 class QAction;
 class QLabel;
@@ -37,7 +42,7 @@ class QMimeData;
 class StyleSheet;
 class Tabs;
 
-class frmPenwick2 : public QMainWindow {
+class frmPenwick2 : public QMainWindow, private CommandWindow {
     Q_OBJECT
 public:
     // links: what every tab's file link uses for servers; without it, tabs know local files only.
@@ -89,25 +94,15 @@ public:
                       bool reuseBlank = false);
     // Shows tab n, whose file the user asked to open.
     void ShowOpenTab(int32_t n);
-    void mnuOpenNetwork_Click();
-    void mnuOpenFromFTP_Click();
-    // Opens each file a group file lists in a tab of its own, on the group's server.
-    void LoadGroup();
+    // Opens each file the group file that the current tab's link names lists in a tab of its own, on the
+    // group's server; the tab names before again.
+    void LoadGroup(const FileInfo& before);
     void Inkwell1_DataDropped(const QMimeData* data);
 
     // --- files named on the command line or handed over by another Penwick (app/frmPenwick2CommandLine.cpp)
     // Opens each in a tab of its own, in order, the last one shown, and brings the window to the front.
     // While other work waits for the user (a question, a progress window), the files wait for it to end.
     void OpenTargets(const std::vector<LaunchTarget>& targets);
-
-    // --- saving, groups and the upload portal (app/frmPenwick2Saving.cpp); every save goes through
-    // TabDocument::Save ---
-    void mnuSave_Click();
-    void mnuSaveAs_Click();
-    void mnuSaveAll_Click();
-    void mnuOpenGroup_Click();
-    void mnuSaveAsGroup_Click() {}
-    void mnuToolsUploadPortal_Click();
 
     // --- a local tab's file changed on disk by another program (app/frmPenwick2DiskChanges.cpp) ---
     // Looks whether tab n's file is still as the tab read or last wrote it. A changed file reloads into a
@@ -136,46 +131,14 @@ public:
     const RecentFiles& Recent() const { return mRecent; }
     void mnuRecentFile_Click(const RememberedFile& file);
 
-    // --- PHP: the error log, the Errors pane (php/frmPenwick2PhpErrors.cpp), the function index
-    // builder (php/frmPenwick2PhpIndex.cpp) ---
-    void mnuPHPErrors_Click();
-    void Inkwell1_ContentRequested(QString& caption, TextBlock& content);
-    void mnuHelpParsePHPDocumentation_Click();
-    // F1: the PHP manual's page of the function at the caret, in the desktop's browser
-    // (php/frmPenwick2PhpFunctions.cpp, which also gives PHP tabs their function names).
-    void keyPhpManualPage_Press();
-    // The syntax check of tab n's text as just saved, when it is a PHP file; its errors become rows of
-    // the Errors pane and marks in the margin (php/frmPenwick2PhpLint.cpp).
-    void CheckSyntax(int32_t n);
+    // --- PHP (the window owns the pieces, php/ holds them) ---
+    // The syntax checks of PHP tabs just saved that are still running (php/SyntaxCheckRunner.cpp).
     size_t SyntaxChecksRunning() const;
-    // The Errors pane kept live: reads what the log gained and adds its rows (a watch, F5).
-    void RefreshErrorPane();
-    // Tools > Errors Pane (F8): shows the pane, or hides it.
-    void mnuErrorsPane_Click();
-    // A row of another file followed in the pane: that file, by its path as the row shows it, at line.
+    // A row of another file followed in the Errors pane: that file, by its path as the row shows it, at
+    // line (app/frmPenwick2ErrorRows.cpp).
     void OpenErrorRowFile(const QString& shownPath, int64_t line);
-    void MarkErrorRows(const struct ErrorPaneReport& report);
-    void ShowErrorPaneReport(const struct ErrorPaneReport& report, bool allNew);
-    ErrorLogWatch* ErrorWatch() const { return mErrorLogWatch.get(); }
-
-    // --- the command palette (commands/frmPenwick2Palette.cpp) ---
-    void mnuCommandPalette_Click();
-
-    // --- the Code Library (codelib/frmPenwick2CodeLibrary.cpp) ---
-    void mnuCodeLibrary_Click();
-
-    // --- menu commands: New Tab (app/frmPenwick2Tabs.cpp); Find, Find Next, Goto Line
-    // (commands/frmPenwick2EditorCommands.cpp); the rest (app/frmPenwick2.cpp) ---
-    void mnuNew_Click();
-    void mnuClose_Click() { CloseAllTabs(); }
-    void mnuExit_Click();
-    void mnuAbout_Click();
-    void mnuToolsFind_Click();
-    void mnuToolsFindNext_Click();
-    void mnuToolsReplace_Click();
-    void mnuGotoLine_Click();
-    void mnuFixEOR_Click() {}
-    void mnuColorWords_Click() {}
+    // The Errors pane's watch on the log (php/ErrorsPane.cpp).
+    ErrorLogWatch* ErrorWatch() const;
 
     // --- events of the strip and the editor (app/frmPenwick2Tabs.cpp; SimStart in app/frmPenwick2.cpp) ---
     void Tabs1_TabSelected(int tab);
@@ -202,8 +165,19 @@ private:
     void CreateControls();
     std::vector<CommandRow> CommandRows();
     void ConnectEvents();
-    // Shows the tab by tabs after the current one (before it, when by is negative), wrapping round.
-    void StepTab(int by);
+    // What the commands ask of the window (commands/CommandWindow.h): app/frmPenwick2Tabs.cpp, About in
+    // app/frmPenwick2.cpp.
+    void ShowNewTab() override;
+    void ShowTab(int32_t n) override { SwitchToTab(n); }
+    bool CloseShownTab(int32_t n) override { return CloseTab(n, false); }
+    bool CloseEveryTab() override { return CloseAllTabs(); }
+    void LookAtShownFile() override { NoticeDiskChange(CurrentTab(), true); }
+    void RefreshStrip() override;
+    bool OpenInNewTab(const FileInfo& info) override { return OpenInOwnTab(info); }
+    bool OpenIntoShownTab(const FileInfo& before) override { return OpenIntoTab(before); }
+    void ShowOpenedTab(int32_t n) override { ShowOpenTab(n); }
+    void OpenGroupFiles(const FileInfo& before) override { LoadGroup(before); }
+    void ShowAbout() override;
     void Form_Resize();
     void SetStatusText(const QString& text);
     // What the status bar says of a tab shown: its file, then what the tab has to tell of it (a recovery,
@@ -229,7 +203,6 @@ private:
     // The saved text of a recovered tab, where undo stops: what its local file holds now, read in its
     // encoding, or "" for a tab without a file; none for a server file or a text too large to compare.
     static std::optional<std::string> SavedTextOf(const TabIdentity& identity, size_t recoveredSize);
-    void ConnectPhpFunctions();
     // How a file reopened from what was remembered came out.
     enum class Reopened { Yes, Gone, No };
     // Opens the file in a tab of its own (the empty tab Penwick starts with, if it is still that), a
@@ -271,8 +244,8 @@ private:
     bool mRecoveryWaiting = false;   // the journal's recovery comes once the session's tabs are open
     RecentFiles mRecent;
     MainLayout mLastLayout;
+    LibraryPlaces mCodeLibraryPlaces;
     std::unique_ptr<CommandTable> mCommands;
-    FileInfo mInfoBeforeOpen;  // what the current tab named before the server open dialog
 
     QWidget* mClientArea = nullptr;
     ::Tabs* mTabsStrip = nullptr;
@@ -280,10 +253,10 @@ private:
     QLabel* mStatusText = nullptr;
     std::unique_ptr<FocusHook> mFocusHook;
     std::unique_ptr<JournalBook> mJournal;
-    std::unique_ptr<ErrorLogWatch> mErrorLogWatch;
+    std::unique_ptr<ErrorsPane> mErrorsPane;
     QString mJournalProblem;  // why there is no journal, when there is none though one was asked for
-    std::shared_ptr<class PhpFunctionSource> mPhpFunctions;  // read from PHPDeclares.txt when first wanted
-    std::unique_ptr<PhpSyntaxChecks> mSyntaxChecks;          // made at the first save of a PHP tab
-    std::vector<LaunchTarget> mWaitingTargets;               // handed over, not opened yet
-    bool mTargetsRetry = false;                              // a later try at opening them is due
+    std::unique_ptr<PhpFunctionHelp> mPhpFunctions;    // the editor's PHP function names, F1
+    std::unique_ptr<SyntaxCheckRunner> mSyntaxChecks;  // after every save of a PHP tab
+    std::vector<LaunchTarget> mWaitingTargets;         // handed over, not opened yet
+    bool mTargetsRetry = false;                        // a later try at opening them is due
 };

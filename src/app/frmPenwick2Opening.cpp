@@ -1,9 +1,8 @@
-// Opening files into tabs: from the local or network file system and by dropping files on the editor.
-// Every way ends in OpenIntoTab, which reads the file that the current tab's link names.
+// Opening files into tabs (File > Open's commands are in commands/OpenCommands.cpp) and by dropping files
+// on the editor. Every way ends in OpenIntoTab, which reads the file that the current tab's link names.
 #include "app/frmPenwick2.h"
 #include "components/base/Failure.h"
 #include "components/editor/Tabs.h"
-#include "components/filelink/FileInfoGuard.h"
 #include "documents/FileFilters.h"
 #include "documents/FileGroup.h"
 #include "platform/Platform.h"
@@ -61,22 +60,6 @@ void frmPenwick2::ShowOpenTab(int32_t n) {
     RememberRecent(mTabs->Document(n).Info());  // opened again, as far as the user can tell
 }
 
-void frmPenwick2::mnuOpenNetwork_Click() {
-    FileDialogRequest request;
-    request.filter = QString::fromLatin1(kLocalOpenFilter);
-    // The folder of the file the user works on is where the next one most likely is.
-    if (CurrentTab() > 0) {
-        const FileInfo& shown = mTabs->Document(CurrentTab()).Info();
-        if (shown.NamesFile() && !shown.IsRemote())
-            request.fileName = QString::fromStdString(shown.FolderPath());
-    }
-    const QString chosen = mPlatform.FileDialog(this, request);
-    if (chosen.isEmpty()) return;
-    FileInfo info;
-    info.SetFullPath(chosen.toStdString());
-    OpenInOwnTab(info);
-}
-
 void frmPenwick2::Inkwell1_DataDropped(const QMimeData* data) {
     WaitPointer wait(mPlatform, this);
     try {
@@ -92,43 +75,14 @@ void frmPenwick2::Inkwell1_DataDropped(const QMimeData* data) {
     }
 }
 
-void frmPenwick2::mnuOpenFromFTP_Click() {
-    WaitPointer wait(mPlatform, this);
-    if (CurrentTab() == 0) mnuNew_Click();
-    FileLink& link = *mTabs->Document(CurrentTab()).File();
-    std::string a, b;
-    if (!link.StayConnected()) link.Connect(a, b);
-    if (!link.IsConnected()) return;
-    FileInfoGuard before(link);
-    mInfoBeforeOpen = before.Before();
-    link.ShowOpenDialog(kServerFilter, 1);
-    const FileInfo chosen = link.GetFileInfo();
-    if (chosen.FileName().empty()) return;  // nothing chosen
-    if (chosen.Extension() == ".grp") {
-        LoadGroup();
-        return;
-    }
-    // A file open already is shown in its tab; this tab stays as it was.
-    before.Restore();
-    if (const int32_t open = mTabs->TabOfFile(chosen); open > 0) {
-        ShowOpenTab(open);
-        return;
-    }
-    // The chosen file replaces the tab's text: changes to it are offered a save first, to their own file.
-    if (mTabs->Document(CurrentTab()).IsChanged() && !mTabs->MayDropChanges(CurrentTab())) return;
-    link.SetFileInfo(chosen);
-    before.Keep();
-    OpenIntoTab(before.Before());
-}
-
-void frmPenwick2::LoadGroup() {
+void frmPenwick2::LoadGroup(const FileInfo& before) {
     WaitPointer wait(mPlatform, this);
     try {
         FileLink& link = *mTabs->Document(CurrentTab()).File();
         const FileInfo group = link.GetFileInfo();
         // The tab that showed the dialog names its own file again: a later save must never write its
         // text over the group file.
-        link.SetFileInfo(mInfoBeforeOpen);
+        link.SetFileInfo(before);
         TextBlock list;
         if (!link.ReadFile(group, list))
             throw Failure("Cannot open " + group.FilePath() + ": it is not there.");

@@ -6,6 +6,7 @@
 #include "components/editor/Inkwell.h"
 #include "components/editor/Tabs.h"
 #include "components/model/TabView.h"
+#include "php/SyntaxCheckRunner.h"
 #include "platform/Platform.h"
 
 void frmPenwick2::ConnectTabSet() {
@@ -121,7 +122,7 @@ void frmPenwick2::Document_Changed(int32_t n, bool changed) {
 }
 
 void frmPenwick2::Document_Saved(int32_t n, const FileInfo& file, bool named) {
-    CheckSyntax(n);                   // after the save, which it never holds up
+    mSyntaxChecks->Check(n);          // after the save, which it never holds up
     if (named) RememberRecent(file);  // File > Recent, whichever way the tab was saved
 }
 
@@ -136,9 +137,13 @@ void frmPenwick2::Document_KindChanged(int32_t n) {
     if (n == CurrentTab()) mInkwell->SetViewFlag(false);
 }
 
-void frmPenwick2::mnuNew_Click() {
+void frmPenwick2::ShowNewTab() {
     AddTab();
     mTabsStrip->SetNewTabNumber(TabCount());
+}
+
+void frmPenwick2::RefreshStrip() {
+    mTabsStrip->Refresh();
 }
 
 void frmPenwick2::Tabs1_TabSelected(int tab) {

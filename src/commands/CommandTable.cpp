@@ -50,6 +50,7 @@ CommandRow SeparatorRow(std::string place) {
 
 CommandTable::CommandTable(CommandContext context, std::vector<CommandRow> rows)
     : mContext(context), mRows(std::move(rows)), mBuilt(mRows.size()) {
+    mContext.commands = this;
     Check();
 }
 

@@ -46,8 +46,9 @@ QList<QKeySequence> KeysOf(const CommandRow& row);
 
 class CommandTable {
 public:
-    // Rows in menu order: a menu's row comes before its items. A row that names a place which no menu
-    // row before it has, or an id given twice, is a mistake of the program: std::logic_error.
+    // The context's table is this one. Rows in menu order: a menu's row comes before its items. A row that
+    // names a place which no menu row before it has, or an id given twice, is a mistake of the program:
+    // std::logic_error.
     CommandTable(CommandContext context, std::vector<CommandRow> rows);
     CommandTable(const CommandTable&) = delete;
     CommandTable& operator=(const CommandTable&) = delete;

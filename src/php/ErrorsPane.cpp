@@ -1,71 +1,23 @@
-// The PHP error-log command and the Errors pane's report.
-#include "app/frmPenwick2.h"
-#include "components/base/Failure.h"
+// The Errors pane: the rows of a tab's error_log, read again as the log grows, and their margin marks.
+#include "php/ErrorsPane.h"
+
 #include "components/base/Sentences.h"
 #include "components/editor/Inkwell.h"
 #include "components/editor/InkwellMarks.h"
+#include "components/filelink/FileLink.h"
 #include "components/php/ErrorReportBuilder.h"
 #include "components/php/PhpLintReport.h"
 #include "components/php/PiecePipe.h"
-#include "components/text/Utf8.h"
-#include "php/ErrorLogWatch.h"
-#include "php/ErrorRowFile.h"
+#include "documents/TabSet.h"
+#include "platform/Guarded.h"
 #include "platform/Platform.h"
-#include "platform/TransferRunner.h"
 #include "platform/WaitPointer.h"
 
-#include <filesystem>
-#include <optional>
+#include <QGuiApplication>
 
 namespace {
 
 const char* const kLogName = "error_log";
-
-void Tell(Platform& platform, QWidget* owner, const QString& text) {
-    platform.MsgBox(owner, text, MsgButtons::OK, MsgIcon::None, Platform::AppTitle());
-}
-
-// The box shows at most this much of a log: laying out tens of megabytes would hold the window for
-// seconds, and the newest entries, at the end, are the ones looked for.
-constexpr size_t kShownLogBytes = size_t(256) << 10;
-
-// The log as the box shows it: whole, or its last part from the start of a line, saying so.
-QString LogBoxText(const std::string& log) {
-    if (log.size() <= kShownLogBytes) return QString::fromStdString(log);
-    size_t from = log.size() - kShownLogBytes;
-    const size_t line = log.find('\n', from);
-    if (line != std::string::npos && line + 1 < log.size())
-        from = line + 1;
-    else
-        while (from < log.size() && Utf8::IsContinuation(log[from]))
-            ++from;
-    return QStringLiteral("The error_log holds %1; only its end is shown here, the last %2.\n\n")
-               .arg(TransferRunner::SizeText(log.size()), TransferRunner::SizeText(log.size() - from)) +
-           QString::fromUtf8(log.data() + from, qsizetype(log.size() - from));
-}
-
-// Shows the error_log in the server folder of the link's file.
-void ShowErrorLog(Platform& platform, QWidget* owner, FileLink& link) {
-    if (!link.IsConnected()) {
-        Tell(platform, owner, QStringLiteral("Lost Connection"));
-        return;
-    }
-    const std::string path = link.GetFileInfo().ServerFolder() + kLogName;
-    if (!link.FileExists(path)) {
-        Tell(platform, owner,
-             link.LastOperationFailed() ? QStringLiteral("Error reading the error_log.")
-                                        : QStringLiteral("No error_log file exists."));
-        return;
-    }
-    const std::string text = link.ReadText(path);
-    // A read that failed after the log was found must not be shown as an empty log.
-    if (link.LastOperationFailed()) {
-        Tell(platform, owner, QStringLiteral("Error reading the error_log."));
-        return;
-    }
-    Tell(platform, owner, LogBoxText(text));
-    link.FinishWithFile(path);
-}
 
 // How reading the error_log of a tab's folder went.
 struct LogRead {
@@ -77,12 +29,11 @@ struct LogRead {
 
 // A local log is cut as it is read: a log of a gigabyte is never held whole. Only what it gained since
 // the last read is read; the first read runs off the window's thread.
-LogRead ReadLocalLog(frmPenwick2* window, const std::string& path, LiveErrorReport& live) {
+LogRead ReadLocalLog(Platform* platform, QWidget* window, const std::string& path, LiveErrorReport& live) {
     LiveErrorReport::Update update;
-    if (window)
-        window->GetPlatform().RunWork(
-            window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
-            [&](const TransferProgress& progress) { update = live.ReadLocal(path, progress); });
+    if (platform)
+        platform->RunWork(window, QStringLiteral("Reading %1").arg(QString::fromStdString(path)),
+                          [&](const TransferProgress& progress) { update = live.ReadLocal(path, progress); });
     else
         update = live.ReadLocal(path);
     if (update.missing) return {LogRead::Missing, {}, {}, update.restarted};
@@ -96,10 +47,10 @@ LogRead ReadLocalLog(frmPenwick2* window, const std::string& path, LiveErrorRepo
 
 // A server's log is read over a link of its own that connects without asking. Only what it gained comes:
 // its size first, then the bytes from where the last read ended, a piece at a time into the report.
-LogRead ReadServerLog(frmPenwick2& window, ErrorPaneReport& report) {
+LogRead ReadServerLog(const ErrorsPane::Parts& parts, ErrorPaneReport& report) {
     const FileInfo& logFile = report.logFile;
     LiveErrorReport& live = report.live;
-    if (!report.serverLink) report.serverLink = window.NewFileLink();
+    if (!report.serverLink) report.serverLink = parts.newLink();
     LogRead read;
     try {
         if (!report.serverLink->ConnectTo(logFile.Server()))
@@ -108,8 +59,8 @@ LogRead ReadServerLog(frmPenwick2& window, ErrorPaneReport& report) {
                     {}};
         const std::shared_ptr<RemoteSession> session = report.serverLink->Session();
         const std::string path = logFile.ServerFolder() + logFile.FileName();
-        window.GetPlatform().RunWork(
-            &window, QStringLiteral("Reading %1").arg(QString::fromStdString(logFile.RemotePath())),
+        parts.platform->RunWork(
+            parts.window, QStringLiteral("Reading %1").arg(QString::fromStdString(logFile.RemotePath())),
             [&](const TransferProgress& progress) {
                 const RemoteStat stat = session->Stat(path);
                 const uint64_t from = live.Resume(stat.size, read.restarted);
@@ -183,16 +134,17 @@ std::vector<ErrorMark> LogMarks(const std::vector<ErrorRow>& rows) {
 }
 
 // What the log of a report gained since it was last read.
-LogRead ReadMore(frmPenwick2& window, ErrorPaneReport& report) {
-    if (report.logFile.IsRemote()) return ReadServerLog(window, report);
-    return ReadLocalLog(nullptr, report.logFile.FilePath(), report.live);
+LogRead ReadMore(const ErrorsPane::Parts& parts, ErrorPaneReport& report) {
+    if (report.logFile.IsRemote()) return ReadServerLog(parts, report);
+    return ReadLocalLog(nullptr, nullptr, report.logFile.FilePath(), report.live);
 }
 
 // The report of file's entries in the error_log of file's folder, or a line that says why there are
 // none. complete tells whether it may stand for the tab's life: a tab without a file, or a log that is
 // there but whose reading failed or was cancelled, is looked at again next time.
-std::shared_ptr<ErrorPaneReport> BuildReport(frmPenwick2& window, const FileInfo* file, bool& complete) {
-    WaitPointer wait(window.GetPlatform(), &window);
+std::shared_ptr<ErrorPaneReport> BuildReport(const ErrorsPane::Parts& parts, const FileInfo* file,
+                                             bool& complete) {
+    WaitPointer wait(*parts.platform, parts.window);
     complete = false;
     if (!file || !file->NamesFile()) {
         auto report = std::make_shared<ErrorPaneReport>(std::string());
@@ -205,8 +157,8 @@ std::shared_ptr<ErrorPaneReport> BuildReport(frmPenwick2& window, const FileInfo
     report->fileName = file->FileName();
     report->logFile.SetFullPath(file->FolderPath() + kLogName);
     LogRead read = report->logFile.IsRemote()
-                       ? ReadServerLog(window, *report)
-                       : ReadLocalLog(&window, report->logFile.FilePath(), report->live);
+                       ? ReadServerLog(parts, *report)
+                       : ReadLocalLog(parts.platform, parts.window, report->logFile.FilePath(), report->live);
     complete = read.outcome != LogRead::Failed;
     TakeRead(*report, std::move(read));
     return report;
@@ -214,116 +166,102 @@ std::shared_ptr<ErrorPaneReport> BuildReport(frmPenwick2& window, const FileInfo
 
 }  // namespace
 
-void frmPenwick2::mnuPHPErrors_Click() {
-    mPlatform.SetMousePointer(this, MousePointer::Hourglass);
-    try {
-        if (CurrentTab() < 1)
-            throw Failure("There is no tab open, so there is no server to read the error_log from.");
-        ShowErrorLog(mPlatform, this, *mTabs->Document(CurrentTab()).File());
-    } catch (const std::exception& failure) {
-        mPlatform.ShowFailure(this, QString::fromStdString(failure.what()));
-    }
-    mPlatform.SetMousePointer(this, MousePointer::Default);
+ErrorsPane::ErrorsPane(Parts parts) : mParts(std::move(parts)), mWatch([this] { Refresh(); }) {
+    Inkwell* editor = mParts.editor;
+    QObject::connect(
+        editor, &Inkwell::ContentRequested, &mConnections,
+        [this](QString& caption, TextBlock& content) { FillContent(caption, content); },
+        Qt::DirectConnection);
+    QObject::connect(editor, &Inkwell::ErrorsRefreshRequested, &mConnections, [this] { Refresh(); });
+    QObject::connect(editor, &Inkwell::ErrorsPaneClosed, &mConnections, [this] { mWatch.Stop(); });
+    // A server's log is asked only while Penwick is the window the user works in.
+    QObject::connect(
+        qApp, &QGuiApplication::applicationStateChanged, &mConnections,
+        [this](Qt::ApplicationState state) { mWatch.SetActive(state == Qt::ApplicationActive); });
 }
 
 // The margin shows the marks of the rows of the tab's log.
-void frmPenwick2::MarkErrorRows(const ErrorPaneReport& report) {
+void ErrorsPane::MarkRows(const ErrorPaneReport& report) {
     if (CurrentTab() < 1) return;
-    mInkwell->ErrorMarks().Set(mTabs->Document(CurrentTab()).Text()->View(), ErrorMarkSource::Log,
-                               report.hasRows ? LogMarks(report.live.Rows()) : std::vector<ErrorMark>());
+    mParts.editor->ErrorMarks().Set(CurrentDocument().Text()->View(), ErrorMarkSource::Log,
+                                    report.hasRows ? LogMarks(report.live.Rows()) : std::vector<ErrorMark>());
 }
 
 // The pane shows the rows of the syntax check of the last save first: they are about the text as it is
 // now. Then the log's, as they were read.
-void frmPenwick2::ShowErrorPaneReport(const ErrorPaneReport& report, bool allNew) {
+void ErrorsPane::ShowReport(const ErrorPaneReport& report, bool allNew) {
     std::vector<std::shared_ptr<const std::string>> pieces;
-    if (CurrentTab() > 0 && !mTabs->Document(CurrentTab()).SyntaxErrors().empty())
-        pieces.push_back(std::make_shared<const std::string>(
-            PhpLintReport::PaneRows(mTabs->Document(CurrentTab()).SyntaxErrors())));
+    if (CurrentTab() > 0 && !CurrentDocument().SyntaxErrors().empty())
+        pieces.push_back(
+            std::make_shared<const std::string>(PhpLintReport::PaneRows(CurrentDocument().SyntaxErrors())));
     pieces.insert(pieces.end(), report.pieces.begin(), report.pieces.end());
-    mInkwell->ShowErrorReport(pieces, allNew);
+    mParts.editor->ShowErrorReport(pieces, allNew);
 }
 
-void frmPenwick2::Inkwell1_ContentRequested(QString& caption, TextBlock& content) {
+void ErrorsPane::FillContent(QString& caption, TextBlock& content) {
     if (caption != QLatin1String("Errors")) {
         content.AppendLine((QStringLiteral("Caption Not Recognized '") + caption + u'\'').toStdString());
         return;
     }
     // The editor waits inside its own event for the answer: a failure is told here, never left to it.
-    Guarded([&] {
+    Guarded(*mParts.platform, mParts.window, [&] {
         std::shared_ptr<ErrorPaneReport> report =
-            CurrentTab() > 0 ? mTabs->Document(CurrentTab()).ErrorReport() : nullptr;
+            CurrentTab() > 0 ? CurrentDocument().ErrorReport() : nullptr;
         if (report) {
             // What the log gained while the pane was closed is shown as seen.
             if (report->logFile.NamesFile()) {
-                const ReportChange change = TakeRead(*report, ReadMore(*this, *report));
-                if (change.replaced || change.added) MarkErrorRows(*report);
+                const ReportChange change = TakeRead(*report, ReadMore(mParts, *report));
+                if (change.replaced || change.added) MarkRows(*report);
             }
         } else {
-            const FileInfo file = CurrentTab() > 0 ? mTabs->Document(CurrentTab()).Info() : FileInfo();
+            const FileInfo file = CurrentTab() > 0 ? CurrentDocument().Info() : FileInfo();
             bool complete = false;
-            report = BuildReport(*this, CurrentTab() > 0 ? &file : nullptr, complete);
+            report = BuildReport(mParts, CurrentTab() > 0 ? &file : nullptr, complete);
             if (CurrentTab() > 0) {
-                if (complete) mTabs->Document(CurrentTab()).SetErrorReport(report);
+                if (complete) CurrentDocument().SetErrorReport(report);
                 // Marked when the report is made: a report kept leaves the marks where editing moved them.
-                MarkErrorRows(*report);
+                MarkRows(*report);
             }
         }
-        ShowErrorPaneReport(*report, false);
+        ShowReport(*report, false);
         if (report->logFile.NamesFile())
-            mErrorLogWatch->Watch(report->logFile);
+            mWatch.Watch(report->logFile);
         else
-            mErrorLogWatch->Stop();
+            mWatch.Stop();
     });
 }
 
-void frmPenwick2::RefreshErrorPane() {
-    if (!mInkwell->ViewFlag() || CurrentTab() < 1) return;
-    Guarded([&] {
-        const std::shared_ptr<ErrorPaneReport> report = mTabs->Document(CurrentTab()).ErrorReport();
+void ErrorsPane::Refresh() {
+    if (!mParts.editor->ViewFlag() || CurrentTab() < 1) return;
+    Guarded(*mParts.platform, mParts.window, [&] {
+        const std::shared_ptr<ErrorPaneReport> report = CurrentDocument().ErrorReport();
         if (!report) {
             // The last read failed: read it all again.
             QString caption = QStringLiteral("Errors");
             TextBlock none;
-            Inkwell1_ContentRequested(caption, none);
+            FillContent(caption, none);
             return;
         }
         if (!report->logFile.NamesFile()) return;
-        const ReportChange change = TakeRead(*report, ReadMore(*this, *report));
+        const ReportChange change = TakeRead(*report, ReadMore(mParts, *report));
         if (change.replaced) {
-            MarkErrorRows(*report);
-            ShowErrorPaneReport(*report, report->hasRows);
+            MarkRows(*report);
+            ShowReport(*report, report->hasRows);
         } else if (change.added) {
-            MarkErrorRows(*report);
-            mInkwell->AddNewErrorRows(change.added);
+            MarkRows(*report);
+            mParts.editor->AddNewErrorRows(change.added);
         }
     });
 }
 
-void frmPenwick2::mnuErrorsPane_Click() {
-    mInkwell->SetViewFlag(!mInkwell->ViewFlag());
+int32_t ErrorsPane::CurrentTab() const {
+    return mParts.tabs->Current();
 }
 
-// A row of another file opens that file the way File > Recent does (on the tab's server, connecting
-// without asking with what this run knows of it), or shows its tab when one has it; then its line.
-void frmPenwick2::OpenErrorRowFile(const QString& shownPath, int64_t line) {
-    if (CurrentTab() < 1) return;
-    const std::optional<FileInfo> target =
-        ErrorRowFile::Of(mTabs->Document(CurrentTab()).Info(), shownPath.toStdString());
-    if (!target) return;
-    RememberedFile file;
-    file.onServer = target->IsRemote();
-    file.path = file.onServer ? target->RemotePath() : target->FullPath();
-    WaitPointer wait(mPlatform, this);
-    if (const int32_t open = mTabs->TabOfFile(*target); open > 0) {
-        SwitchToTab(open);
-    } else {
-        const Reopened opened = Reopen(file);
-        if (opened == Reopened::Gone) throw Failure("Cannot open " + file.path + ": there is no such file.");
-        if (opened == Reopened::No) return;
-    }
-    if (line > 0)
-        mInkwell->GotoLine(line);
-    else
-        mInkwell->setFocus();  // the editor
+TabDocument& ErrorsPane::CurrentDocument() const {
+    return mParts.tabs->Document(CurrentTab());
+}
+
+void ErrorsPane::ShowOrHide() {
+    mParts.editor->SetViewFlag(!mParts.editor->ViewFlag());
 }

@@ -1,10 +1,14 @@
 // The PHP syntax check after a save: its errors as rows at the top of the Errors pane and as marks in the
 // editor's margin.
-#include "app/frmPenwick2.h"
+#include "php/SyntaxCheckRunner.h"
+
 #include "components/editor/Inkwell.h"
 #include "components/editor/InkwellMarks.h"
 #include "components/model/TextMode.h"
+#include "documents/TabSet.h"
 #include "php/PhpSyntaxChecks.h"
+
+#include <QObject>
 
 namespace {
 
@@ -38,26 +42,31 @@ QString Said(const PhpSyntaxChecks::Outcome& outcome, int timeLimitMs) {
 
 }  // namespace
 
-void frmPenwick2::CheckSyntax(int32_t n) {
-    const TabDocument& document = mTabs->Document(n);
+SyntaxCheckRunner::SyntaxCheckRunner(Parts parts) : mParts(std::move(parts)) {}
+
+SyntaxCheckRunner::~SyntaxCheckRunner() = default;
+
+void SyntaxCheckRunner::Check(int32_t n) {
+    const TabDocument& document = mParts.tabs->Document(n);
     const FileInfo& info = document.Info();
     const TextBlock& text = document.Text()->Content();
     if (KindForExtension(info.Extension()) != "php" || text.Size() > kLargestChecked) return;
-    if (!mSyntaxChecks) {
-        mSyntaxChecks = std::make_unique<PhpSyntaxChecks>(
-            mEnvironment.phpLintCommand,
+    if (!mChecks) {
+        mChecks = std::make_unique<PhpSyntaxChecks>(
+            mParts.command,
             [this](const std::shared_ptr<EditDocument>& document, const PhpSyntaxChecks::Outcome& outcome) {
-                const int32_t tab = mTabs->NumberOfText(document.get());
+                const int32_t tab = mParts.tabs->NumberOfText(document.get());
                 if (tab == 0) return;  // closed, or another file opened into it, since
                 if (const QString said = Said(outcome, PhpSyntaxChecks::kTimeLimitMs); !said.isEmpty()) {
-                    SetStatusText(said);
+                    mParts.say(said);
                     return;  // the rows of the last check that answered stay
                 }
-                TabDocument& checked = mTabs->Document(tab);
+                TabDocument& checked = mParts.tabs->Document(tab);
                 checked.SetSyntaxErrors(outcome.report.Errors());
-                mInkwell->ErrorMarks().Set(checked.Text()->View(), ErrorMarkSource::SyntaxCheck,
-                                           SyntaxMarks(checked.SyntaxErrors()));
-                if (tab == CurrentTab() && mInkwell->ViewFlag()) mInkwell->SetViewFlag(true);  // shown anew
+                mParts.editor->ErrorMarks().Set(checked.Text()->View(), ErrorMarkSource::SyntaxCheck,
+                                                SyntaxMarks(checked.SyntaxErrors()));
+                if (tab == mParts.tabs->Current() && mParts.editor->ViewFlag())
+                    mParts.editor->SetViewFlag(true);  // shown anew
             });
     }
     std::string bytes;
@@ -67,15 +76,15 @@ void frmPenwick2::CheckSyntax(int32_t n) {
         return;  // the text was just written, so its encoding holds it; a check is no reason to fail a save
     }
     QString said;
-    switch (mSyntaxChecks->Check(document.Text(), bytes, info.FileName())) {
+    switch (mChecks->Check(document.Text(), bytes, info.FileName())) {
     case PhpSyntaxChecks::Start::NoProgram:
-        if (mSyntaxChecks->FirstTimeMissing())
-            said = QStringLiteral("The PHP syntax check is off: %1 was not found")
-                       .arg(mSyntaxChecks->ProgramName());
+        if (mChecks->FirstTimeMissing())
+            said =
+                QStringLiteral("The PHP syntax check is off: %1 was not found").arg(mChecks->ProgramName());
         break;
     case PhpSyntaxChecks::Start::Failed:
         said = QStringLiteral("The PHP syntax check could not run: ") +
-               QString::fromStdString(mSyntaxChecks->LastError());
+               QString::fromStdString(mChecks->LastError());
         break;
     case PhpSyntaxChecks::Start::Started:
     case PhpSyntaxChecks::Start::Off:
@@ -85,9 +94,9 @@ void frmPenwick2::CheckSyntax(int32_t n) {
     // put its path over it.
     if (!said.isEmpty())
         QMetaObject::invokeMethod(
-            this, [this, said] { SetStatusText(said); }, Qt::QueuedConnection);
+            mParts.window, [say = mParts.say, said] { say(said); }, Qt::QueuedConnection);
 }
 
-size_t frmPenwick2::SyntaxChecksRunning() const {
-    return mSyntaxChecks ? mSyntaxChecks->Running() : 0;
+size_t SyntaxCheckRunner::Running() const {
+    return mChecks ? mChecks->Running() : 0;
 }

@@ -1,6 +1,7 @@
-// Tools > Code Library: opens the snippet library window, or brings it to the front when it is open.
-#include "app/frmPenwick2.h"
+#include "commands/CodeLibraryCommands.h"
+
 #include "codelib/frmCodeLibrary.h"
+#include "commands/CommandContext.h"
 
 #include <QPointer>
 
@@ -9,12 +10,10 @@ namespace {
 QPointer<frmCodeLibrary> gCodeLibrary;
 }  // namespace
 
-void frmPenwick2::mnuCodeLibrary_Click() {
+void ShowCodeLibrary(CommandContext& context) {
     // A closed window is on its way out; a new one loads the library afresh.
     if (!gCodeLibrary || gCodeLibrary->IsClosed())
-        gCodeLibrary = new frmCodeLibrary(
-            mPlatform, LibraryPlaces::ForProgram(mEnvironment.ExecutableFolder(),
-                                                 mEnvironment.WritableFolder(), mEnvironment.programFolder));
+        gCodeLibrary = new frmCodeLibrary(context.platform, *context.codeLibrary);
     gCodeLibrary->show();
     gCodeLibrary->raise();
     gCodeLibrary->activateWindow();
